@@ -2,7 +2,8 @@
 # globbed, so adding a file needs no edit here.
 
 # lumivane_library(<name> [INCLUDE_ROOT dir] [EXCLUDE regex...] DEPS <targets...>)
-# A static library of every .cpp/.h below the current folder.
+# A static library of every .cpp/.h below the current folder. DEPS that are not (yet) targets
+# are left out, so a layer builds while the libraries it will use are still being written.
 function(lumivane_library name)
   cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -10,12 +11,19 @@ function(lumivane_library name)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${pattern}")
   endforeach()
+  if(NOT srcs)
+    return() # a layer with no code yet
+  endif()
   if(NOT ARG_INCLUDE_ROOT)
     get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
 endfunction()
 
 # lumivane_test(<name> DEPS <targets...>)

@@ -88,7 +88,9 @@ void set_log_level(LogLevel level) {
         logger->set_level(toSpd(level));
 }
 
-LogLevel log_level() { return registry().level.load(); }
+LogLevel log_level() {
+    return registry().level.load();
+}
 
 void shutdown_logging() {
     auto& r = registry();

@@ -14,14 +14,23 @@
 // "1e+16", "386.40000000000003", "nan", "inf", "-0.0".
 QString format_real(double value);
 
-inline QString to_text(const QString& value) { return value; }
-inline QString to_text(const char* value) { return QString::fromUtf8(value); }
-inline QString to_text(bool value) { return value ? "True" : "False"; }
-inline QString to_text(double value) { return format_real(value); }
-inline QString to_text(float value) { return format_real(value); }
+inline QString to_text(const QString& value) {
+    return value;
+}
+inline QString to_text(const char* value) {
+    return QString::fromUtf8(value);
+}
+inline QString to_text(bool value) {
+    return value ? "True" : "False";
+}
+inline QString to_text(double value) {
+    return format_real(value);
+}
+inline QString to_text(float value) {
+    return format_real(value);
+}
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-QString to_text(T value) {
+requires(!std::same_as<T, bool>) QString to_text(T value) {
     return QString::number(value);
 }
 template <typename T> QString to_text(const std::optional<T>& value) {

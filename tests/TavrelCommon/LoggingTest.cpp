@@ -95,8 +95,7 @@ TEST_F(LoggingTest, RecordsFromSeveralThreadsNeverInterleave) {
 TEST(LoggingMessages, InitialisationFormsDependOnEmptyTexts) {
     EXPECT_EQ(initialisation_message("SiPM", {}, {}), "Initialising SiPM with no arguments");
     EXPECT_EQ(initialisation_message("SiPM", {""}, {}), "Initialising SiPM with no arguments");
-    EXPECT_EQ(initialisation_message("SiPM", {"a", "b"}, {}),
-              "Initialising SiPM with args:\na\nb");
+    EXPECT_EQ(initialisation_message("SiPM", {"a", "b"}, {}), "Initialising SiPM with args:\na\nb");
     EXPECT_EQ(initialisation_message("SiPM", {}, {named("port", "COM3")}),
               "Initialising SiPM with kwargs:\nport=COM3");
     EXPECT_EQ(initialisation_message("SiPM", {"a"}, {named("x", 1), named("y", true)}),
@@ -105,6 +104,7 @@ TEST(LoggingMessages, InitialisationFormsDependOnEmptyTexts) {
 
 TEST(LoggingMessages, FunctionStartJoinsNamedValuesWithSemicolons) {
     EXPECT_EQ(function_start_message("run", {}), "Running run with args: ");
-    EXPECT_EQ(function_start_message("setWavelength", {named("wavelength", 452.5), named("wait", false)}),
-              "Running setWavelength with args: wavelength=452.5; wait=False");
+    EXPECT_EQ(
+        function_start_message("setWavelength", {named("wavelength", 452.5), named("wait", false)}),
+        "Running setWavelength with args: wavelength=452.5; wait=False");
 }
