@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDir>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The application's constants, used by name throughout the program.
+namespace Defaults {
+
+inline const QString ORGANISATION = "Tavrel";
+inline const QString APP_NAME = "Lumivane";
+inline const QString ORGANISATION_DOMAIN = "tavrel.example";
+// "Tavrel Lumivane": the name shown in the window title and the error dialog.
+inline const QString SOFTWARE_NAME = ORGANISATION + " " + APP_NAME;
+
+inline const QString REMOTE_UPDATE_URL =
+    "https://files.tavrel.example/tavrel-downloads/software/spectrofluorometer/"
+    "Lumivane-version.txt";
+inline const QString DOWNLOAD_PAGE = "https://www.tavrel.example/pages/software-drivers#lumivane";
+inline const QString MANUAL_PAGE = "https://downloads.tavrel.example/manuals/lumivane-manual.pdf";
+
+// One log file per run in the system's temporary folder, rewritten at each start.
+inline const QString LOG_PATH = QDir(QDir::tempPath()).filePath(SOFTWARE_NAME + ".log");
+
+// The measurement types are the identifiers of the four kinds of scan: compared by value, used
+// as map keys and settings-group names, and shown to the user.
+inline const QStringList PHOTOMETER_MEASUREMENTS = {"Absorbance", "Transmission"};
+inline const QStringList FLUOROMETER_MEASUREMENTS = {"Fluorescence Emission",
+                                                     "Fluorescence Excitation"};
+inline const QStringList ALL_MEASUREMENTS = PHOTOMETER_MEASUREMENTS + FLUOROMETER_MEASUREMENTS;
+
+inline const QMap<QString, QString> MEASUREMENT_UNITS = {
+    {"Absorbance", ""},
+    {"Transmission", "%"},
+    {"Fluorescence Emission", "counts"},
+    {"Fluorescence Excitation", "counts"},
+};
+
+inline const QMap<QString, QString> MEASUREMENT_ICONS = {
+    {"Absorbance", "tvr.absorbance"},
+    {"Transmission", "tvr.transmission"},
+    {"Fluorescence Emission", "tvr.emission"},
+    {"Fluorescence Excitation", "tvr.excitation"},
+};
+
+// Wavelength limits of the monochromators, nm.
+constexpr int INPUT_MIN_WAVELENGTH = 380;
+constexpr int INPUT_MAX_WAVELENGTH = 1000;
+constexpr int OUTPUT_MIN_WAVELENGTH = 300;
+constexpr int OUTPUT_MAX_WAVELENGTH = 1000;
+
+// Motor position that turns a monochromator's light output off.
+constexpr int MC_OFF_POSITION = 10000;
+
+// Colours of the live detector plot per theme ("dark", "light").
+inline const QMap<QString, QString> PD_LINE_COLOUR = {{"dark", "#418FDE"}, {"light", "#39499c"}};
+inline const QMap<QString, QString> PD_CROSS_COLOUR = {{"dark", "#FFB900"}, {"light", "#A5113F"}};
+
+// Reconnection attempts after the instrument link is lost.
+constexpr int RECONNECT_ATTEMPTS = 9;
+
+} // namespace Defaults

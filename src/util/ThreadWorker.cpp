@@ -1,0 +1,29 @@
+#include "ThreadWorker.h"
+
+#include <optional>
+
+Worker::Worker(std::function<QVariant()> task, Tag)
+    : worker_signals(new WorkerSignals), task_(std::move(task)) {}
+
+Worker::~Worker() {
+    // The pool deletes the worker on its own thread right after run(). The signals object
+    // belongs to the thread that made the worker, so it is deleted there, after the events
+    // already posted to that thread (the queued emissions) have been delivered.
+    worker_signals->deleteLater();
+}
+
+void Worker::run() {
+    std::optional<QVariant> value;
+    std::optional<ErrorInfo> failure;
+    try {
+        value = task_();
+    } catch (...) {
+        failure = ErrorInfo::current();
+    }
+    // Emitted outside the try block: a failing receiver must not turn a result into an error.
+    if (failure)
+        emit worker_signals->error(*failure);
+    else
+        emit worker_signals->result(*value);
+    emit worker_signals->finished();
+}
