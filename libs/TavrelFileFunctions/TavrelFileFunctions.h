@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TavrelCommon/Errors.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// Writers of delimited text files. A cell is a QVariant: a whole number (int, qint64, ...), a
+// real number (double), a text, a boolean, or missing (a null or invalid QVariant).
+using CellList = QList<QVariant>;
+using DataList = QList<CellList>;
+
+// The file could not be created, written or put in place (no such folder, no permission, disk
+// full). The message names the path and the system's reason.
+TAVREL_FAILURE_KIND(FileError, TavrelError);
+// save_to_file was given a path whose suffix names no supported format.
+TAVREL_FAILURE_KIND(InvalidFileTypeError, ValueError);
+
+struct CsvOptions {
+    std::optional<QStringList> headers; // written as the first row when given
+    bool column_format = true;          // inner lists are columns (true) or rows (false)
+};
+
+// Writes a comma-separated file: short lists are padded with missing cells (on a copy), columns
+// are turned into rows, every row ends in CR LF. The file is replaced only once it has been
+// written whole; on failure a FileError is thrown and any earlier file at the path stays as it was.
+void save_to_csv(const DataList& data_list, const QString& file_path,
+                 const CsvOptions& options = {});
+
+// Row-format data to ".csv" (comma-separated) or ".txt" (tab-separated, LF line ends); any
+// other suffix, compared case-sensitively, throws InvalidFileTypeError and writes nothing.
+void save_to_file(const DataList& data_list, const QString& file_path);
+
+[[deprecated("saveToFile is deprecated, please use save_to_file instead.")]] void
+saveToFile(const DataList& data_list, const QString& file_path);
+
+// The text of one cell as both writers put it in a file.
+QString cell_text(const QVariant& cell);
+// One comma-separated row, without its line end.
+QString csv_row(const CellList& row);
