@@ -1,0 +1,122 @@
+#include "MeasurementData.h"
+
+#include "ClickablePlotItem.h"
+#include "TavrelCommon/TextForm.h"
+#include "util/Defaults.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename T> QVariantList toVariants(const QList<T>& values) {
+    QVariantList list;
+    list.reserve(values.size());
+    for (const T& value : values)
+        list << QVariant::fromValue(value);
+    return list;
+}
+
+} // namespace
+
+QString Spectrum::toString() const {
+    const QString first = wavelengths.isEmpty() ? QString() : format_real(wavelengths.first());
+    const QString last = wavelengths.isEmpty() ? QString() : format_real(wavelengths.last());
+    return QString("Spectrum(name=%1, type=%2, timestamp=%3, wavelengths=%4-%5, is_reference=%6)")
+        .arg(name, measurement_type, timestamp, first, last, to_text(is_reference));
+}
+
+QList<double> Spectrum::plottedValues() const {
+    return plot_item ? plot_item->yData() : QList<double>();
+}
+
+QStringList Spectrum::getHeaders(bool include_units) const {
+    const QString wavelength = include_units ? "Wavelength (nm)" : "Wavelength";
+    if (is_reference)
+        return {wavelength, "Counts"};
+    QString measurement = measurement_type;
+    const QString unit = Defaults::MEASUREMENT_UNITS.value(measurement_type);
+    if (include_units && !unit.isEmpty())
+        measurement += " (" + unit + ")";
+    QStringList headers{wavelength, measurement};
+    if (reference)
+        headers << "Sample Counts"
+                << "Reference Counts";
+    return headers;
+}
+
+QList<QVariantList> Spectrum::dataAsRows() const {
+    QList<QVariantList> rows;
+    if (is_reference) {
+        const qsizetype n = std::min(wavelengths.size(), counts.size());
+        for (qsizetype i = 0; i < n; ++i)
+            rows.append(QVariantList{wavelengths[i], counts[i]});
+        return rows;
+    }
+    const QList<double> plotted = plottedValues();
+    if (plotted.isEmpty())
+        return rows;
+    const QVariantList referenceCounts =
+        reference ? toVariants(reference->counts) : QVariantList(counts.size(), 0.0);
+    const qsizetype n =
+        std::min({wavelengths.size(), plotted.size(), counts.size(), referenceCounts.size()});
+    for (qsizetype i = 0; i < n; ++i)
+        rows.append(QVariantList{wavelengths[i], plotted[i], counts[i], referenceCounts[i]});
+    return rows;
+}
+
+std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
+    QStringList names{"Name", "Measurement Type", "Timestamp", "Colour", "Notes", "Reference"};
+    names << settings.fieldNames();
+    QVariantList values{name,      measurement_type,
+                        timestamp, colour,
+                        notes,     reference ? reference->name : QString("None")};
+    values << settings.toTuple();
+    return {names, values};
+}
+
+QList<QVariantList> Spectrum::dataForCsv() const {
+    QList<QVariantList> columns{toVariants(wavelengths)};
+    if (reference)
+        columns << toVariants(plottedValues());
+    columns << toVariants(counts);
+    if (reference)
+        columns << toVariants(reference->counts);
+    const auto [names, values] = _settingsToTuple();
+    columns << QVariantList{QString()} << toVariants(names) << values;
+    return columns;
+}
+
+QVariantMap Spectrum::toDict() const {
+    return {
+        {"wavelengths", toVariants(wavelengths)},
+        {"counts", toVariants(counts)},
+        {"name", name},
+        {"measurement_type", measurement_type},
+        {"timestamp", timestamp},
+        {"colour", colour},
+        {"is_reference", is_reference},
+        {"settings", settings.toDict()},
+        {"displayed", displayed},
+        {"notes", notes},
+        {"index", index ? QVariant(*index) : QVariant()},
+        {"plot_item",
+         plot_item ? QVariant::fromValue(static_cast<QObject*>(plot_item.get())) : QVariant()},
+        {"reference", reference ? QVariant(reference->toDict()) : QVariant()},
+    };
+}
+
+QVariantList Spectrum::toTuple() const {
+    return {toVariants(wavelengths),
+            toVariants(counts),
+            name,
+            measurement_type,
+            timestamp,
+            colour,
+            is_reference,
+            settings.toTuple(),
+            displayed,
+            notes,
+            index ? QVariant(*index) : QVariant(),
+            plot_item ? QVariant::fromValue(static_cast<QObject*>(plot_item.get())) : QVariant(),
+            reference ? QVariant(reference->toTuple()) : QVariant()};
+}
