@@ -1,0 +1,143 @@
+#pragma once
+
+#include "SimulatedInstrument.h"
+#include "SimulatedSample.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace sim {
+
+// USB identity under which the simulated instrument is listed, as the real one is.
+constexpr quint16 SIMULATED_VENDOR_ID = 0x1209;
+constexpr quint16 SIMULATED_PRODUCT_ID = 0x0101;
+
+// Realistic: every reply waits for its bytes at 115200 baud and for the hardware (motor travel,
+// detector integration, homing, zeroing). None: replies come at once; a motor move then shows
+// its phases 1, 2, 3 and 0 on successive status polls.
+enum class TimingMode { Realistic, None };
+
+enum class FaultKind {
+    NoResponse,     // "<MC2 no response>": the addressed sub-device is not there
+    InvalidCommand, // "<MC1 invalid command>": the command is rejected
+    Unreadable,     // the reply holds bytes that are not UTF-8
+    Partial,        // only the first half of the reply, no line end
+    Silent,         // no reply at all
+    Late,           // the right reply, after `delay`
+};
+
+// A fault hits commands whose text between the brackets starts with `match` ("MC2 ",
+// "PD1 read", "LS1"; empty: every command): it lets `skip` of them through, then hits `count`
+// of them (negative: every one until cleared). The device still carries out a command whose
+// reply is unreadable, partial, silent or late; "no response" and "invalid command" leave it
+// undone.
+struct Fault {
+    FaultKind kind = FaultKind::Silent;
+    QByteArray match;
+    int count = -1;
+    int skip = 0;
+    std::chrono::milliseconds delay{12000};
+};
+
+// How the link drops. Silent: the port stays but nothing answers, and what the client sends
+// meanwhile is lost. Hangup: the pseudo-terminal closes (a client holding it gets an
+// input/output error), the port path disappears and the port leaves the port listing;
+// restoreLink() serves a fresh pseudo-terminal at the same path, which a client reopens.
+enum class LinkDrop { Silent, Hangup };
+
+struct SimulatorOptions {
+    InstrumentKind kind = InstrumentKind::Spectrofluorometer;
+    TimingMode timing = TimingMode::None;
+    SimulatedSample sample = SimulatedSample::clearCuvette();
+    std::optional<std::uint64_t> seed; // noise seed; none: a random one
+    bool homed = false;                // monochromators already homed at start
+    bool register_port = true;         // list the port with the simulated USB identity
+};
+
+// A simulated instrument served on a pseudo-terminal from a thread of its own, from
+// construction until stop() or destruction. Clients open slavePath() as a serial port: a stable
+// path (a link to the current pseudo-terminal's slave) that stays the same across a hang-up.
+// Every member is thread-safe.
+class InstrumentSimulator {
+public:
+    explicit InstrumentSimulator(const SimulatorOptions& options = {}); // throws std::system_error
+    ~InstrumentSimulator();
+    InstrumentSimulator(const InstrumentSimulator&) = delete;
+    InstrumentSimulator& operator=(const InstrumentSimulator&) = delete;
+
+    // One call for the program and for tests.
+    static std::unique_ptr<InstrumentSimulator>
+    start(InstrumentKind kind = InstrumentKind::Spectrofluorometer,
+          TimingMode timing = TimingMode::None);
+
+    void stop();
+    bool isRunning() const;
+    QString slavePath() const;
+    InstrumentKind kind() const { return kind_; }
+
+    void setSample(const SimulatedSample& sample);
+    void setSample(SampleKind kind) { setSample(SimulatedSample::preset(kind)); }
+    void setTimingMode(TimingMode timing);
+    TimingMode timingMode() const;
+    void setNoiseSeed(std::uint64_t seed);
+
+    // Time the hardware would have spent on everything served so far.
+    std::chrono::duration<double> instrumentTime() const;
+
+    void injectFault(const Fault& fault);
+    void clearFaults();
+    void dropLink(LinkDrop how);
+    void restoreLink();
+
+    // The frames received, oldest first ("<MC1 wavelength?>"); not those sent to a dropped link.
+    QStringList commandLog() const;
+    void clearCommandLog();
+    // Waits until the log holds at least `count` frames; false after the time-out.
+    bool waitForCommands(qsizetype count, std::chrono::milliseconds timeout) const;
+
+    // Runs f on the instrument under the simulator's lock: for tests that look at or set its state.
+    void withInstrument(const std::function<void(SimulatedInstrument&)>& f);
+
+private:
+    struct Link;
+    enum class LinkState { Up, Silent, HungUp };
+
+    void _serve(std::stop_token stop);
+    void _serveFrame(const QByteArray& frame, const std::stop_token& stop);
+    std::optional<Fault> _takeFault(const QByteArray& content);
+    void _applyLinkRequest();
+    void _openLink();
+    void _closeLink();
+    double _wallSeconds() const;
+    bool _sleepUntil(std::chrono::steady_clock::time_point when, const std::stop_token& stop);
+
+    const InstrumentKind kind_;
+    const bool register_port_;
+    const std::chrono::steady_clock::time_point started_;
+    QString directory_;
+    QString path_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable_any changed_;
+    SimulatedInstrument instrument_;
+    TimingMode timing_;
+    double wall_offset_ = 0.0; // instrument time minus wall time, in realistic timing
+    std::vector<Fault> faults_;
+    QStringList log_;
+    LinkState link_state_ = LinkState::Up;
+    std::optional<LinkState> link_request_;
+    std::unique_ptr<Link> link_;
+    std::jthread thread_;
+};
+
+} // namespace sim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+namespace sim {
+
+// A pseudo-terminal pair in raw mode. The simulator talks on the master side; a client opens
+// the slave side like any serial port. The simulator keeps a descriptor of the slave open
+// itself, so the master does not see a hang-up each time a client closes the port, and the
+// terminal settings (raw: no echo, no line-end translation) stay in place between clients.
+// Closing the pair hangs up every client still holding the slave.
+class PseudoTerminal {
+public:
+    PseudoTerminal(); // throws std::system_error
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    QString slaveName() const { return slave_name_; }
+
+    // Waits up to the time-out for bytes from the client; empty when none came.
+    QByteArray read(std::chrono::milliseconds timeout);
+    // Writes all bytes unless the client stops reading for longer than the time-out.
+    bool write(const QByteArray& bytes, std::chrono::milliseconds timeout);
+    // Drops whatever the client has written and not yet been read.
+    void discardInput();
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString slave_name_;
+};
+
+} // namespace sim

@@ -1,0 +1,105 @@
+// lumivane-sim: serves one simulated instrument on a pseudo-terminal until interrupted.
+// The first line of standard output is the port path to open; control lines on standard input
+// (see SimulatorControl.h) inject faults, drop and restore the link, or change the sample.
+#include "simulator/InstrumentSimulator.h"
+#include "simulator/SimulatorControl.h"
+
+#include <CLI/CLI.hpp>
+
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onSignal(int) {
+    interrupted = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Serves a simulated spectrofluorometer or spectrophotometer on a pseudo-terminal."};
+    bool photometer = false;
+    bool homed = false;
+    std::string timing = "realistic";
+    std::string sample = "clear";
+    std::vector<std::string> faults;
+    std::optional<std::uint64_t> seed;
+    app.add_flag("--photometer", photometer, "a spectrophotometer instead of a spectrofluorometer");
+    app.add_option("--timing", timing, "realistic (115200 baud, motor speed) or none")
+        ->check(CLI::IsMember({"realistic", "none"}));
+    app.add_option("--sample", sample, "what is in the cuvette: none, clear or dye")
+        ->check(CLI::IsMember({"none", "clear", "dye"}));
+    app.add_option("--fault", faults,
+                   "start with a fault KIND[:MATCH[:COUNT]]; KIND: no-response, invalid, "
+                   "unreadable, partial, silent, late (repeatable)");
+    app.add_option("--seed", seed, "noise seed, for repeatable counts");
+    app.add_flag("--homed", homed, "monochromators already homed at start");
+    CLI11_PARSE(app, argc, argv);
+
+    sim::SimulatorOptions options;
+    options.kind = photometer ? sim::InstrumentKind::Spectrophotometer
+                              : sim::InstrumentKind::Spectrofluorometer;
+    options.timing = *sim::parse_timing(QString::fromStdString(timing));
+    options.sample =
+        sim::SimulatedSample::preset(*sim::parse_sample(QString::fromStdString(sample)));
+    options.seed = seed;
+    options.homed = homed;
+    std::vector<sim::Fault> initial_faults;
+    for (const std::string& text : faults) {
+        const auto fault = sim::parse_fault(QString::fromStdString(text));
+        if (!fault) {
+            std::cerr << "lumivane-sim: bad fault: " << text << '\n';
+            return 2;
+        }
+        initial_faults.push_back(*fault);
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
+
+    std::unique_ptr<sim::InstrumentSimulator> simulator;
+    try {
+        simulator = std::make_unique<sim::InstrumentSimulator>(options);
+    } catch (const std::exception& failure) {
+        std::cerr << "lumivane-sim: " << failure.what() << '\n';
+        return 1;
+    }
+    for (const sim::Fault& fault : initial_faults)
+        simulator->injectFault(fault);
+    std::cout << simulator->slavePath().toStdString() << std::endl;
+
+    bool reading_input = true;
+    std::string pending;
+    while (!interrupted) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, reading_input ? 1 : 0, 100);
+        if (ready <= 0 || !(input.revents & (POLLIN | POLLHUP)))
+            continue;
+        char buffer[512];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (count <= 0) {
+            reading_input = false; // no more control lines; serve until interrupted
+            continue;
+        }
+        pending.append(buffer, static_cast<size_t>(count));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const QString line = QString::fromStdString(pending.substr(0, end));
+            pending.erase(0, end + 1);
+            if (!line.trimmed().isEmpty())
+                std::cout << sim::apply_control_line(*simulator, line).toStdString() << std::endl;
+        }
+    }
+    simulator->stop();
+    return 0;
+}
