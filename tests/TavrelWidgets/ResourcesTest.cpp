@@ -1,6 +1,9 @@
 #include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSvgRenderer>
 
 #include <gmock/gmock.h>
@@ -12,5 +15,56 @@ TEST(Resources, RootEntriesAreReadable) {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         EXPECT_GT(file.size(), 0) << name;
+    }
+}
+
+TEST(Resources, WindowIconHoldsSevenSquareSizes) {
+    QImageReader reader(":/tavrel-icon");
+    EXPECT_EQ(reader.format(), "ico");
+    QList<int> sides;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << i;
+        EXPECT_EQ(image.width(), image.height());
+        sides.append(image.width());
+    }
+    EXPECT_THAT(sides, testing::UnorderedElementsAre(16, 24, 32, 48, 64, 128, 256));
+    EXPECT_EQ(QIcon(":/tavrel-icon").availableSizes().size(), 7);
+}
+
+TEST(Resources, LogosHaveTheirSizesAndColours) {
+    EXPECT_EQ(QImage(":/tavrel-logo").size(), QSize(834, 447));
+    EXPECT_EQ(QImage(":/tavrel-logo-tagline").size(), QSize(630, 387));
+    const std::pair<const char*, QColor> drawings[] = {{":/tavrel-logo-white-svg", "#FFFFFF"},
+                                                       {":/tavrel-logo-blue-svg", "#39499C"}};
+    for (const auto& [name, colour] : drawings) {
+        QSvgRenderer renderer{QString(name)};
+        ASSERT_TRUE(renderer.isValid()) << name;
+        EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 300, 165)) << name;
+        QImage image(300, 165, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        int solid = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    ++solid;
+                    EXPECT_EQ(pixel.rgb(), colour.rgb()) << name << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(solid, 5000) << name;
+    }
+}
+
+TEST(Resources, OpenSansFontsRegister) {
+    for (const char* name : {":/open-sans", ":/open-sans-italic"}) {
+        const int id = QFontDatabase::addApplicationFont(name);
+        ASSERT_GE(id, 0) << name;
+        EXPECT_THAT(QFontDatabase::applicationFontFamilies(id), testing::Contains("Open Sans"));
     }
 }
