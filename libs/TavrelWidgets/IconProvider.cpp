@@ -129,6 +129,19 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
+        // Buttons ask for the same pixmap at every repaint; the disabled colour is part of the
+        // key because it comes from the palette of the moment.
+        const QString key =
+            QStringLiteral("%1x%2@%3/%4/%5/%6")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(scale)
+                .arg(int(mode))
+                .arg(int(state))
+                .arg(mode == QIcon::Disabled ? disabledColour().name(QColor::HexArgb) : QString());
+        if (const auto cached = cache_.constFind(key); cached != cache_.constEnd())
+            return *cached;
+
         QPixmap pixmap(size * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
@@ -136,6 +149,9 @@ public:
             QPainter painter(&pixmap);
             paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         }
+        if (cache_.size() >= MAX_CACHED_PIXMAPS)
+            cache_.clear();
+        cache_.insert(key, pixmap);
         return pixmap;
     }
 
@@ -143,6 +159,12 @@ public:
     QString key() const override { return QStringLiteral("lumivane.glyph"); }
 
 private:
+    static constexpr qsizetype MAX_CACHED_PIXMAPS = 16;
+
+    static QColor disabledColour() {
+        return QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    }
+
     void paintFontGlyph(QPainter* painter, const QRectF& target, const QColor& colour) const {
         QFont font(glyph_.family);
         font.setPixelSize(std::max(1, qRound(target.height())));
@@ -182,6 +204,7 @@ private:
     QColor colour_;
     qreal opacity_;
     qreal scale_;
+    QHash<QString, QPixmap> cache_;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TavrelWidgets/Themes.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QProgressBar>
 #include <QSplashScreen>
@@ -117,10 +118,11 @@ TEST_F(ThemesTest, StartUpRulePicksTheThemeWhosePaletteIsInForce) {
 TEST_F(ThemesTest, SelectedTabIsUnderlinedInTheHighlightColour) {
     for (bool dark : {true, false}) {
         dark ? apply_dark_theme(application()) : apply_light_theme(application());
+        QCursor::setPos(1000, 1000); // away from the window
         QTabWidget tabs;
         tabs.addTab(new QWidget, "Measurement");
         tabs.addTab(new QWidget, "Control");
-        tabs.setCurrentIndex(1); // away from the pointer, which rests at the origin
+        tabs.setCurrentIndex(1);
         tabs.resize(400, 300);
         tabs.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
@@ -129,6 +131,14 @@ TEST_F(ThemesTest, SelectedTabIsUnderlinedInTheHighlightColour) {
         const QRect selected = tabs.tabBar()->tabRect(1).translated(tabs.tabBar()->pos());
         const QColor underline = image.pixelColor(selected.center().x(), selected.bottom());
         EXPECT_EQ(underline, QColor(dark ? "#418FDE" : "#39499C")) << (dark ? "dark" : "light");
+
+        // The tab under the pointer is underlined in the link colour, selected or not.
+        QTest::mouseMove(tabs.tabBar(), tabs.tabBar()->tabRect(1).center());
+        QTest::qWait(20);
+        const QImage hovered = tabs.grab().toImage();
+        EXPECT_EQ(hovered.pixelColor(selected.center().x(), selected.bottom()),
+                  QColor(dark ? "#00B4C5" : "#056345"))
+            << (dark ? "dark" : "light");
     }
 }
 
