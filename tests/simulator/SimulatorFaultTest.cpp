@@ -1,0 +1,160 @@
+#include "SimulatorClient.h"
+
+#include "simulator/InstrumentSimulator.h"
+#include "simulator/SimulatorControl.h"
+
+#include "TavrelSerial/PortListing.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace sim;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    const char* first_reply; // regular expression for what the faulted command gets
+};
+
+bool matches(const QByteArray& reply, const char* pattern) {
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    return expression.match(QString::fromLatin1(reply)).hasMatch();
+}
+
+std::unique_ptr<InstrumentSimulator> photometer() {
+    SimulatorOptions options;
+    options.kind = InstrumentKind::Spectrophotometer;
+    options.seed = 11;
+    return std::make_unique<InstrumentSimulator>(options);
+}
+
+} // namespace
+
+TEST(SimulatorFaults, EachKindShowsOnTheWireAndEndsAfterItsCount) {
+    const std::vector<FaultCase> cases = {
+        {"no response", {FaultKind::NoResponse, "PD1 read", 1}, "<PD1 no response>\r\n"},
+        {"invalid", {FaultKind::InvalidCommand, "PD1 read", 1}, "<PD1 invalid command>\r\n"},
+        {"unreadable", {FaultKind::Unreadable, "PD1 read", 1}, "<PD1 read [0-9]+ ...>\r\n"},
+        {"partial", {FaultKind::Partial, "PD1 read", 1}, "<PD1 rea?d?"},
+        {"silent", {FaultKind::Silent, "PD1 read", 1}, ""},
+        {"late", {FaultKind::Late, "PD1 read", 1, 0, 400ms}, ""},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto simulator = photometer();
+        SimulatorClient client(simulator->slavePath());
+        ASSERT_TRUE(client.isOpen());
+        simulator->injectFault(c.fault);
+        const QByteArray reply = client.ask("<PD1 read>", 200ms);
+        EXPECT_TRUE(matches(reply, c.first_reply)) << reply.toStdString();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(reply);
+        EXPECT_EQ(utf8.hasError(), c.fault.kind == FaultKind::Unreadable);
+        if (c.fault.kind == FaultKind::Late) {
+            // No request identifiers: the held-back reply answers the next command.
+            EXPECT_TRUE(matches(client.ask("<LS1?>"), "<PD1 read [0-9]+>\r\n"));
+            EXPECT_EQ(client.readLine(2s), "<LS1 0>\r\n");
+        }
+        EXPECT_TRUE(matches(client.ask("<PD1 read>"), "<PD1 read [0-9]+>\r\n"));
+    }
+}
+
+TEST(SimulatorFaults, MatchSkipAndCountPickTheCommandsHit) {
+    auto simulator = photometer();
+    SimulatorClient client(simulator->slavePath());
+    // The third light command fails, and only that one; queries do not match "LS1 ".
+    simulator->injectFault({FaultKind::InvalidCommand, "LS1 ", 1, 2});
+    EXPECT_EQ(client.ask("<LS1 10>"), "<LS1 10>\r\n");
+    EXPECT_EQ(client.ask("<LS1?>"), "<LS1 10>\r\n");
+    EXPECT_EQ(client.ask("<LS1 20>"), "<LS1 20>\r\n");
+    EXPECT_EQ(client.ask("<LS1 30>"), "<invalid command>\r\n");
+    // A rejected command is not carried out.
+    EXPECT_EQ(client.ask("<LS1?>"), "<LS1 20>\r\n");
+    EXPECT_EQ(client.ask("<LS1 40>"), "<LS1 40>\r\n");
+
+    simulator->injectFault({FaultKind::NoResponse, "MC1 "});
+    EXPECT_EQ(client.ask("<MC1 pos?>"), "<MC1 no response>\r\n");
+    EXPECT_EQ(client.ask("<MC1 home>"), "<MC1 no response>\r\n");
+    simulator->clearFaults();
+    EXPECT_EQ(client.ask("<MC1 pos?>"), "<MC1 pos undef>\r\n");
+}
+
+TEST(SimulatorFaults, SilentLinkLosesWhatIsSentAndAnswersAgainWhenRestored) {
+    auto simulator = photometer();
+    SimulatorClient client(simulator->slavePath());
+    simulator->dropLink(LinkDrop::Silent);
+    EXPECT_EQ(client.ask("<LS1 50>", 200ms), "");
+    simulator->restoreLink();
+    EXPECT_EQ(client.ask("<LS1?>"), "<LS1 0>\r\n");
+    EXPECT_EQ(simulator->commandLog(), QStringList{"<LS1?>"});
+}
+
+TEST(SimulatorFaults, HangupFailsTheOpenPortAndTheSamePathServesAgainAfterRestore) {
+    auto simulator = photometer();
+    const QString path = simulator->slavePath();
+    SimulatorClient client(path);
+    ASSERT_EQ(client.ask("<LS1 30>"), "<LS1 30>\r\n");
+
+    simulator->dropLink(LinkDrop::Hangup);
+    client.port().write("<LS1?>");
+    client.port().waitForBytesWritten(200);
+    client.port().waitForReadyRead(200);
+    EXPECT_NE(client.port().error(), QSerialPort::NoError);
+    EXPECT_FALSE(SimulatorClient(path).isOpen());
+    const auto listed = [&] {
+        return list_serial_ports().contains(
+            SerialPortDetails{path, SIMULATED_VENDOR_ID, SIMULATED_PRODUCT_ID});
+    };
+    EXPECT_FALSE(listed());
+
+    simulator->restoreLink();
+    EXPECT_TRUE(listed());
+    client.port().close();
+    SimulatorClient again(path);
+    ASSERT_TRUE(again.isOpen());
+    // The instrument itself kept its state.
+    EXPECT_EQ(again.ask("<LS1?>"), "<LS1 30>\r\n");
+}
+
+TEST(SimulatorFaults, CommandLogIsSafeToReadWhileServing) {
+    auto simulator = photometer();
+    SimulatorClient client(simulator->slavePath());
+    QThread* reader = QThread::create([&] {
+        while (simulator->commandLog().size() < 50)
+            QThread::yieldCurrentThread();
+    });
+    reader->start();
+    for (int i = 0; i < 50; ++i)
+        client.ask("<PD1 read>");
+    EXPECT_TRUE(simulator->waitForCommands(50, 2s));
+    EXPECT_TRUE(reader->wait(5000));
+    delete reader;
+    simulator->clearCommandLog();
+    EXPECT_TRUE(simulator->commandLog().isEmpty());
+}
+
+TEST(SimulatorControl, ReadsFaultsAndControlLines) {
+    const auto fault = parse_fault("late:PD1 read:2");
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->kind, FaultKind::Late);
+    EXPECT_EQ(fault->match, "PD1 read");
+    EXPECT_EQ(fault->count, 2);
+    EXPECT_FALSE(parse_fault("sometimes"));
+    EXPECT_FALSE(parse_fault("silent:PD1:0"));
+
+    auto simulator = photometer();
+    EXPECT_EQ(apply_control_line(*simulator, "fault no-response:MC1 \n"), "ok");
+    EXPECT_EQ(apply_control_line(*simulator, "sample dye"), "ok");
+    EXPECT_TRUE(apply_control_line(*simulator, "sample milk").startsWith("error:"));
+    EXPECT_TRUE(apply_control_line(*simulator, "explode").startsWith("error:"));
+    SimulatorClient client(simulator->slavePath());
+    EXPECT_EQ(client.ask("<MC1 pos?>"), "<MC1 no response>\r\n");
+    EXPECT_EQ(client.ask("<MC1pos?>"), "<invalid command>\r\n");
+}
