@@ -118,6 +118,16 @@ SimulatedInstrument::Reply SimulatedInstrument::execute(const QByteArray& frame)
     if (!command)
         return {INVALID_COMMAND};
     const QByteArray prefix = command->replyPrefix();
+    // Without delays a move lasts only while the client polls its status; anything else the
+    // instrument is asked finds the gratings arrived.
+    const bool motor_poll = command->sub_device.startsWith("MC") && command->query &&
+                            (command->name == "motorstatus" || command->name == "speed");
+    if (clock_.poll_driven_motion && !motor_poll) {
+        for (auto* monochromator : {input_monochromator_.get(), output_monochromator_.get()}) {
+            if (monochromator)
+                monochromator->settle(clock_);
+        }
+    }
     Answer answer;
     if (command->sub_device.isEmpty()) {
         const auto values = _controllerAnswer(*command);

@@ -94,11 +94,10 @@ void SimulatedMonochromator::setHomed(bool homed) {
 double SimulatedMonochromator::position(const InstrumentClock& clock) const {
     if (!motion_)
         return position_;
+    // A move that advances by polls shows only in the motor status and speed.
+    if (clock.poll_driven_motion)
+        return motion_->to;
     const double direction = motion_->to >= motion_->from ? 1.0 : -1.0;
-    if (clock.poll_driven_motion) {
-        const double fraction = std::min(motion_->polls, 4) / 4.0;
-        return motion_->from + (motion_->to - motion_->from) * fraction;
-    }
     return motion_->from + direction * motion_->travelled(clock.now - motion_->start);
 }
 
@@ -112,7 +111,7 @@ double SimulatedMonochromator::passedWavelength(const InstrumentClock& clock) co
     return wavelength_from_position(factory_equation_, position(clock));
 }
 
-void SimulatedMonochromator::_settle(InstrumentClock& clock) {
+void SimulatedMonochromator::settle(InstrumentClock& clock) {
     if (!motion_)
         return;
     if (clock.poll_driven_motion) {
@@ -153,7 +152,7 @@ void SimulatedMonochromator::_stop(InstrumentClock& clock) {
         position_ = position(clock); // a new command interrupts the move under way
         motion_.reset();
     }
-    _settle(clock);
+    settle(clock);
 }
 
 Answer SimulatedMonochromator::_status(InstrumentClock& clock) {
@@ -169,7 +168,7 @@ Answer SimulatedMonochromator::_status(InstrumentClock& clock) {
     }
     motion_->last_status = status;
     if (status == 0)
-        _settle(clock);
+        settle(clock);
     return Answer::of(QByteArray::number(status));
 }
 
@@ -231,11 +230,8 @@ Answer SimulatedMonochromator::execute(const SimulatorCommand& command, Instrume
     const auto& arguments = command.arguments;
     if (query && !arguments.isEmpty())
         return Answer::invalid();
-    // Without delays a move lasts only while the client polls its status; anything else it
-    // is asked finds the grating arrived.
-    const bool poll = query && (name == "motorstatus" || name == "speed");
-    if (!clock.poll_driven_motion || !poll)
-        _settle(clock);
+    if (!clock.poll_driven_motion)
+        settle(clock);
 
     if (const auto answer = identity_answer(command, {PRODUCT_ID, serial_number_, FIRMWARE}))
         return *answer;

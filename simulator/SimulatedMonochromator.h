@@ -35,6 +35,8 @@ public:
     bool isHomed() const { return homed_; }
     bool isMoving(const InstrumentClock& clock) const;
     void setHomed(bool homed);
+    // Ends a move whose time is up; when moves advance by polls, ends any move at once.
+    void settle(InstrumentClock& clock);
 
 private:
     struct Motion {
@@ -54,7 +56,6 @@ private:
     };
 
     Answer _moveTo(double target, double speed, InstrumentClock& clock, double delay = 0.0);
-    void _settle(InstrumentClock& clock);
     void _stop(InstrumentClock& clock);
     Answer _status(InstrumentClock& clock);
     Answer _speed(const InstrumentClock& clock) const;
