@@ -249,6 +249,7 @@ void InstrumentSimulator::_serve(std::stop_token stop) {
                 continue;
             }
         }
+        link_->terminal.hasClient(); // drops unread replies once the last client has gone
         const QByteArray bytes = link_->terminal.read(POLL_INTERVAL);
         if (bytes.isEmpty())
             continue;
@@ -324,6 +325,8 @@ void InstrumentSimulator::_serveFrame(const QByteArray& frame, const std::stop_t
         return;
     if (stop.stop_requested() || reply.isEmpty())
         return;
+    if (!link_->terminal.hasClient())
+        return; // the client has gone; a USB device's reply would be lost as well
     if (!link_->terminal.write(reply, WRITE_TIMEOUT))
         log_warning(logger(), "Reply not taken by the client: " + QString::fromLatin1(reply));
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -47,10 +48,18 @@ PseudoTerminal::PseudoTerminal() {
         if (slave_ < 0)
             fail("open pseudo-terminal slave");
         makeRaw(slave_);
+        // Our own slave descriptor is open already, so only clients are counted.
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_ >= 0 && inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) {
+            ::close(watch_);
+            watch_ = -1;
+        }
         const int flags = fcntl(master_, F_GETFL);
         if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
             fail("fcntl");
     } catch (...) {
+        if (watch_ >= 0)
+            ::close(watch_);
         if (slave_ >= 0)
             ::close(slave_);
         ::close(master_);
@@ -59,6 +68,8 @@ PseudoTerminal::PseudoTerminal() {
 }
 
 PseudoTerminal::~PseudoTerminal() {
+    if (watch_ >= 0)
+        ::close(watch_);
     ::close(master_);
     ::close(slave_);
 }
@@ -104,6 +115,27 @@ bool PseudoTerminal::write(const QByteArray& bytes, std::chrono::milliseconds ti
 void PseudoTerminal::discardInput() {
     while (!read(std::chrono::milliseconds(0)).isEmpty()) {
     }
+}
+
+bool PseudoTerminal::hasClient() {
+    if (watch_ < 0)
+        return true;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(watch_, buffer, sizeof(buffer));
+        if (count <= 0)
+            break;
+        for (ssize_t at = 0; at < count;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_OPEN) {
+                clients_ += 1;
+            } else if (event->mask & IN_CLOSE && clients_ > 0 && --clients_ == 0) {
+                tcflush(slave_, TCIFLUSH);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return clients_ > 0;
 }
 
 } // namespace sim

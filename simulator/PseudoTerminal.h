@@ -12,6 +12,10 @@ namespace sim {
 // itself, so the master does not see a hang-up each time a client closes the port, and the
 // terminal settings (raw: no echo, no line-end translation) stay in place between clients.
 // Closing the pair hangs up every client still holding the slave.
+//
+// Like a USB serial device, the pair loses what is sent while no client has the port open: the
+// simulator watches opens and closes of the slave and drops the client's unread input when the
+// last client closes, so a late reply never reaches the next client.
 class PseudoTerminal {
 public:
     PseudoTerminal(); // throws std::system_error
@@ -27,10 +31,14 @@ public:
     bool write(const QByteArray& bytes, std::chrono::milliseconds timeout);
     // Drops whatever the client has written and not yet been read.
     void discardInput();
+    // Whether a client has the slave open now (true when opens cannot be watched).
+    bool hasClient();
 
 private:
     int master_ = -1;
     int slave_ = -1;
+    int watch_ = -1; // inotify descriptor watching the slave's opens and closes
+    int clients_ = 0;
     QString slave_name_;
 };
 

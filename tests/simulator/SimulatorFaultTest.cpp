@@ -158,3 +158,15 @@ TEST(SimulatorControl, ReadsFaultsAndControlLines) {
     EXPECT_EQ(client.ask("<MC1 pos?>"), "<MC1 no response>\r\n");
     EXPECT_EQ(client.ask("<MC1pos?>"), "<invalid command>\r\n");
 }
+
+TEST(SimulatorFaults, ReplyToAClientThatHasGoneNeverReachesTheNextOne) {
+    auto simulator = photometer();
+    simulator->injectFault({FaultKind::Late, "PD1 read", 1, 0, 300ms});
+    {
+        SimulatorClient first(simulator->slavePath());
+        EXPECT_EQ(first.ask("<PD1 read>", 50ms), "");
+    }
+    QThread::msleep(500); // the late reply falls due while nobody has the port open
+    SimulatorClient second(simulator->slavePath());
+    EXPECT_EQ(second.ask("<LS1?>"), "<LS1 0>\r\n");
+}
