@@ -1,5 +1,8 @@
 #include "Logging.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <spdlog/details/log_msg.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -72,6 +75,10 @@ Registry& registry() {
 } // namespace
 
 void configure_logging(const QString& path, LogLevel level) {
+    // The file sink would make a missing folder; a log in a folder that is not there is an error.
+    const QFileInfo file_info(path);
+    if (!file_info.absoluteDir().exists())
+        throw std::runtime_error("No such folder: " + file_info.absolutePath().toStdString());
     auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.toStdString(), true);
     auto formatter = std::make_unique<spdlog::pattern_formatter>();
     formatter->add_flag<LevelName>('*').set_pattern("%Y-%m-%d %H:%M:%S,%e - %n - %* - %v");

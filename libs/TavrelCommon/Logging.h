@@ -20,7 +20,8 @@ using Logger = std::shared_ptr<spdlog::logger>;
 enum class LogLevel { Debug, Info, Warning, Error };
 
 // Opens the log file (truncated) as the one sink and sets the level. Throws std::runtime_error
-// when the file cannot be created. Before this is called records go nowhere.
+// when the file cannot be created, its folder missing included. Before this is called records
+// go nowhere.
 void configure_logging(const QString& path, LogLevel level);
 // Changes the level of every logger, present and future.
 void set_log_level(LogLevel level);

@@ -21,7 +21,14 @@ inline const QString DOWNLOAD_PAGE = "https://www.tavrel.example/pages/software-
 inline const QString MANUAL_PAGE = "https://downloads.tavrel.example/manuals/lumivane-manual.pdf";
 
 // One log file per run in the system's temporary folder, rewritten at each start.
-inline const QString LOG_PATH = QDir(QDir::tempPath()).filePath(SOFTWARE_NAME + ".log");
+inline const QString LOG_PATH = [] {
+    // QDir::tempPath() is empty when the folder does not exist; the log must then fail to open
+    // rather than land in the working directory.
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR", "/tmp"));
+    return QDir(folder).filePath(SOFTWARE_NAME + ".log");
+}();
 
 // The measurement types are the identifiers of the four kinds of scan: compared by value, used
 // as map keys and settings-group names, and shown to the user.

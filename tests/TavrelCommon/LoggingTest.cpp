@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,12 @@ TEST_F(LoggingTest, EachStartRewritesTheFile) {
     const auto lines = readLines(path);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith("second start"));
+}
+
+TEST_F(LoggingTest, FileInAMissingFolderCannotBeCreated) {
+    const QString missing = test_support::temporaryFolder() + "/missing";
+    EXPECT_THROW(configure_logging(missing + "/test.log", LogLevel::Info), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_F(LoggingTest, RecordsFromSeveralThreadsNeverInterleave) {

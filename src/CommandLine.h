@@ -1,0 +1,18 @@
+#pragma once
+
+#include <iosfwd>
+#include <variant>
+
+// What the command line asks of the program.
+struct CommandLineOptions {
+    bool debug = false; // log at DEBUG level from the start
+};
+
+// The options to start with, or the exit status of a command line that ends the program at
+// once: 0 after --help, 2 after a usage error.
+using CommandLineResult = std::variant<CommandLineOptions, int>;
+
+// Parses the process arguments before any application object exists, so the GUI toolkit's own
+// options are refused like any other. Help goes to `out`, usage errors to `err`.
+CommandLineResult parse_command_line(int argc, const char* const* argv, std::ostream& out,
+                                     std::ostream& err);

@@ -1,0 +1,232 @@
+#include "Startup.h"
+
+#include "LumivaneApplication.h"
+#include "MainWindow.h"
+#include "TavrelCommon/ErrorInfo.h"
+#include "TavrelCommon/Logging.h"
+#include "TavrelWidgets/ErrorDialog.h"
+#include "TavrelWidgets/IconProvider.h"
+#include "TavrelWidgets/Themes.h"
+#include "util/Defaults.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QSplashScreen>
+#include <QStyleFactory>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+// The compiled-in resources; registered by name, outside any namespace.
+static void registerResources() {
+    Q_INIT_RESOURCE(lumivane);
+}
+
+namespace startup {
+namespace {
+
+Logger logger() {
+    static const Logger instance = get_logger("src.Startup");
+    return instance;
+}
+
+// Failures outside any event handler (a thrown exception with no handler, or one leaving a
+// function that must not throw): reported like any other, then the process ends.
+[[noreturn]] void onTerminate() {
+    if (auto failure = std::current_exception()) {
+        const ErrorInfo info = ErrorInfo::fromException(failure);
+        std::cerr << info.trace.toStdString() << std::endl;
+        log_traceback(get_logger("root"), info);
+    }
+    shutdown_logging();
+    std::abort();
+}
+
+// Splits a report into lines that keep their line breaks, as the error dialog takes them.
+QStringList reportLines(const QString& trace) {
+    QStringList lines = trace.split('\n');
+    for (QString& line : lines)
+        line += '\n';
+    return lines;
+}
+
+struct LoadingStep {
+    const char* group; // INFO line written before the step, or null
+    const char* name;  // the DEBUG line after it is the name + " loaded"
+    void (*prepare)();
+};
+
+void noPreparation() {}
+
+// Types that cross threads in queued signals must be known to the meta-type system before
+// the first task starts.
+void registerMetaTypes() {
+    qRegisterMetaType<ErrorInfo>();
+}
+
+// Registers the icon fonts with the font database and reads their glyph maps, so that the
+// first icons are drawn without that wait.
+void loadIconFonts() {
+    for (const char* name : {"mdi6.help", "ph.play", "ph.play-fill", "ph.play-bold"})
+        is_icon_name(name);
+}
+
+const LoadingStep LOADING_STEP_TABLE[LOADING_STEPS] = {
+    {"Loading default packages", "QDir", noPreparation},
+    {"Loading third party packages", "std::vector", noPreparation},
+    {nullptr, "TavrelCommon.Version", noPreparation},
+    {nullptr, "QtSerialPort", noPreparation},
+    {nullptr, "QtCore", registerMetaTypes},
+    {nullptr, "QtGui", noPreparation},
+    {nullptr, "QtWidgets", noPreparation},
+    {nullptr, "QtSvgWidgets", noPreparation},
+    {nullptr, "QCustomPlot", noPreparation},
+    {nullptr, "IconProvider", loadIconFonts},
+    {nullptr, "cmath", noPreparation},
+    {"Loading Tavrel packages", "TavrelDeviceFinder", noPreparation},
+    {nullptr, "TavrelFileFunctions", noPreparation},
+    {nullptr, "TavrelMonochromator", noPreparation},
+    {nullptr, "TavrelPhotodetector", noPreparation},
+    {nullptr, "TavrelPlotWidgets", noPreparation},
+    {nullptr, "TavrelWidgets", noPreparation},
+    {"Loading application modules", "util", noPreparation},
+    {nullptr, "models", noPreparation},
+    {nullptr, "views", noPreparation},
+    {nullptr, "presenters", noPreparation},
+};
+
+// Quits as soon as the event loop runs (QCoreApplication::quit does nothing before that).
+void quitWhenLoopRuns() {
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::quit();
+    else
+        QTimer::singleShot(0, qApp, quitWhenLoopRuns);
+}
+
+// With LUMIVANE_EXIT_AFTER_FIRST_PAINT set (by the start-up tests and benchmark), the program
+// prints "first paint" once the main window has painted itself, and quits.
+class ExitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // Runs once the paint has finished.
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                quitWhenLoopRuns();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+} // namespace
+
+int run(const CommandLineOptions& options, int& argc, char** argv) {
+    const QString path = Defaults::LOG_PATH;
+    try {
+        configure_logging(path, options.debug ? LogLevel::Debug : LogLevel::Info);
+    } catch (const std::exception& error) {
+        std::cerr << "Cannot create the log file " << path.toStdString() << ": " << error.what()
+                  << std::endl;
+        return 1;
+    }
+    const int status = start_application(argc, argv);
+    shutdown_logging();
+    return status;
+}
+
+int start_application(int& argc, char** argv) {
+    std::set_terminate(onTerminate);
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    registerResources();
+
+    LumivaneApplication app(argc, argv);
+    try {
+        QApplication::setOrganizationName(Defaults::ORGANISATION);
+        QApplication::setOrganizationDomain(Defaults::ORGANISATION_DOMAIN);
+        QApplication::setApplicationName(Defaults::APP_NAME);
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        // A font that cannot be registered leaves the style sheets' fallback font in use.
+        QFontDatabase::addApplicationFont(":/open-sans");
+        QFontDatabase::addApplicationFont(":/open-sans-italic");
+        apply_startup_theme(app);
+
+        log_message(logger(), "Showing splash screen");
+        auto [splash, progress_bar] = create_splash_screen();
+        run_loading_steps(*progress_bar);
+
+        log_message(logger(), "Loading main window");
+        log_debug(logger(), "MainWindow loaded");
+        log_message(logger(), "Starting main window");
+
+        ExitAfterFirstPaint exitHook;
+        const bool exitAfterFirstPaint =
+            qEnvironmentVariableIsSet("LUMIVANE_EXIT_AFTER_FIRST_PAINT");
+        MainWindow window;
+        if (exitAfterFirstPaint)
+            window.installEventFilter(&exitHook);
+        splash->finish(&window);
+        QApplication::exec();
+    } catch (...) {
+        except_hook(std::current_exception());
+        return 1;
+    }
+    return 0;
+}
+
+QString apply_startup_theme(QApplication& app) {
+    if (prefers_light_theme(QApplication::palette())) {
+        apply_light_theme(app);
+        return LIGHT_THEME;
+    }
+    apply_dark_theme(app);
+    return DARK_THEME;
+}
+
+SplashScreen create_splash_screen() {
+    auto splash = std::make_unique<QSplashScreen>(QPixmap(":/tavrel-logo-tagline"));
+    auto* progress_bar = new QProgressBar(splash.get());
+    progress_bar->setMaximum(LOADING_STEPS);
+    progress_bar->setValue(0);
+    progress_bar->setFormat(QObject::tr("Loaded %v of %m modules"));
+    progress_bar->setAlignment(Qt::AlignCenter);
+    auto* layout = new QGridLayout(splash.get());
+    layout->addWidget(progress_bar, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    splash->show();
+    return {std::move(splash), progress_bar};
+}
+
+void run_loading_steps(QProgressBar& progress_bar) {
+    for (const LoadingStep& step : LOADING_STEP_TABLE) {
+        if (step.group)
+            log_message(logger(), step.group);
+        step.prepare();
+        log_debug(logger(), QString(step.name) + " loaded");
+        progress_bar.setValue(progress_bar.value() + 1);
+        // Lets the splash screen show the new value.
+        QCoreApplication::processEvents();
+    }
+}
+
+void except_hook(std::exception_ptr failure) {
+    const ErrorInfo info = ErrorInfo::fromException(failure);
+    std::cerr << info.trace.toStdString() << std::endl;
+    log_traceback(get_logger("root"), info);
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    ErrorDialog dialog(Defaults::SOFTWARE_NAME, reportLines(info.trace), Defaults::LOG_PATH);
+    dialog.exec();
+}
+
+} // namespace startup

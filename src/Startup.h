@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+class QApplication;
+class QProgressBar;
+class QSplashScreen;
+
+namespace startup {
+
+// The command's handler: opens the log (exit status 1, with a report on standard error, when
+// it cannot be created), then runs the start sequence. Returns the process's exit status.
+int run(const CommandLineOptions& options, int& argc, char** argv);
+
+// The start sequence: application object, identity, style, fonts, theme, splash screen and
+// loading steps, main window, event loop. Returns 1 when the sequence itself failed.
+int start_application(int& argc, char** argv);
+
+struct SplashScreen {
+    std::unique_ptr<QSplashScreen> splash;
+    QProgressBar* progress_bar = nullptr; // owned by the splash screen
+};
+// The logo with a progress bar ("Loaded 0 of 21 modules") at its bottom, shown.
+SplashScreen create_splash_screen();
+
+// The facilities made ready while the splash screen is up; each one adds 1 to the bar.
+constexpr int LOADING_STEPS = 21;
+void run_loading_steps(QProgressBar& progress_bar);
+
+// Applies the theme that suits the application palette as it is now (the desktop's colour
+// scheme) and returns its name.
+QString apply_startup_theme(QApplication& app);
+
+// The handler of every failure that nothing else handles: report on standard error, ERROR
+// record through the "root" logger, and the error dialog (when an application object exists).
+void except_hook(std::exception_ptr failure);
+
+} // namespace startup

@@ -1,0 +1,60 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    CommandLineResult result;
+    std::string out;
+    std::string err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "lumivane");
+    std::ostringstream out, err;
+    auto result = parse_command_line(int(args.size()), args.data(), out, err);
+    return {result, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(CommandLine, DebugFlagIsOffUnlessGiven) {
+    for (auto [args, debug] : {std::pair{std::vector<const char*>{}, false},
+                               std::pair{std::vector<const char*>{"--debug"}, true}}) {
+        const auto parsed = parse(args);
+        ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed.result));
+        EXPECT_EQ(std::get<CommandLineOptions>(parsed.result).debug, debug);
+        EXPECT_TRUE(parsed.out.empty());
+        EXPECT_TRUE(parsed.err.empty());
+    }
+}
+
+TEST(CommandLine, HelpListsBothOptionsOnStandardOutput) {
+    const auto parsed = parse({"--help"});
+    ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+    EXPECT_EQ(std::get<int>(parsed.result), 0);
+    EXPECT_NE(parsed.out.find("Usage: lumivane"), std::string::npos) << parsed.out;
+    EXPECT_NE(parsed.out.find("--debug"), std::string::npos);
+    EXPECT_NE(parsed.out.find("Run the application with debug logging."), std::string::npos);
+    EXPECT_NE(parsed.out.find("--help"), std::string::npos);
+    EXPECT_NE(parsed.out.find("Show this message and exit."), std::string::npos);
+    EXPECT_TRUE(parsed.err.empty());
+}
+
+TEST(CommandLine, AnythingElseIsAUsageErrorOnStandardError) {
+    // Unknown options, positional arguments, the GUI toolkit's own options, a value for the flag.
+    const std::vector<std::vector<const char*>> cases = {
+        {"--x"},          {"foo"}, {"--debug", "foo"}, {"-h"}, {"-platform", "offscreen"},
+        {"--debug=maybe"}};
+    for (const auto& args : cases) {
+        const auto parsed = parse(args);
+        ASSERT_TRUE(std::holds_alternative<int>(parsed.result)) << args.front();
+        EXPECT_EQ(std::get<int>(parsed.result), 2) << args.front();
+        EXPECT_NE(parsed.err.find("Usage: lumivane"), std::string::npos) << parsed.err;
+        EXPECT_TRUE(parsed.out.empty());
+    }
+}
