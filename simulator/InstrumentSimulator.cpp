@@ -35,6 +35,7 @@ QByteArray faultyReply(FaultKind kind, const QByteArray& reply) {
     case FaultKind::Partial:
         return reply.left(reply.size() / 2);
     case FaultKind::Silent:
+    case FaultKind::Hangup:
         return {};
     default:
         return reply;
@@ -159,6 +160,7 @@ void InstrumentSimulator::restoreLink() {
     if (!thread_.joinable())
         return;
     link_request_ = LinkState::Up;
+    restore_at_.reset();
     changed_.notify_all();
     changed_.wait_for(lock, LINK_REQUEST_TIMEOUT, [this] { return !link_request_; });
 }
@@ -210,6 +212,10 @@ void InstrumentSimulator::_closeLink() {
 }
 
 void InstrumentSimulator::_applyLinkRequest() {
+    if (restore_at_ && std::chrono::steady_clock::now() >= *restore_at_ && !link_request_) {
+        restore_at_.reset();
+        link_request_ = LinkState::Up;
+    }
     if (!link_request_)
         return;
     const LinkState wanted = *link_request_;
@@ -229,6 +235,11 @@ void InstrumentSimulator::_applyLinkRequest() {
         log_warning(logger(), QString("Link change failed: %1").arg(failure.what()));
     }
     changed_.notify_all();
+}
+
+bool InstrumentSimulator::_linkChangePending() const {
+    std::lock_guard lock(mutex_);
+    return link_request_.has_value();
 }
 
 bool InstrumentSimulator::_sleepUntil(std::chrono::steady_clock::time_point when,
@@ -262,6 +273,10 @@ void InstrumentSimulator::_serve(std::stop_token stop) {
         while (const auto frame = link_->reader.next()) {
             if (stop.stop_requested())
                 return;
+            if (_linkChangePending()) {
+                link_->reader.clear(); // the link goes down: the rest is lost with it
+                break;
+            }
             _serveFrame(*frame, stop);
         }
     }
@@ -314,6 +329,12 @@ void InstrumentSimulator::_serveFrame(const QByteArray& frame, const std::stop_t
         due = clock.now - wall_offset_;
         if (fault)
             reply = faultyReply(fault->kind, reply);
+        if (fault && fault->kind == FaultKind::Hangup) {
+            link_request_ = LinkState::HungUp;
+            if (fault->delay.count() > 0)
+                restore_at_ = std::chrono::steady_clock::now() + fault->delay;
+            return;
+        }
     }
     const auto wall_due =
         started_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

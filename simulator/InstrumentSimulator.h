@@ -34,6 +34,8 @@ enum class FaultKind {
     Partial,        // only the first half of the reply, no line end
     Silent,         // no reply at all
     Late,           // the right reply, after `delay`
+    Hangup,         // no reply: the link hangs up as with dropLink(LinkDrop::Hangup) and comes
+                    // back by itself after `delay` (zero: only on restoreLink())
 };
 
 // A fault hits commands whose text between the brackets starts with `match` ("MC2 ",
@@ -41,6 +43,10 @@ enum class FaultKind {
 // of them (negative: every one until cleared). The device still carries out a command whose
 // reply is unreadable, partial, silent or late; "no response" and "invalid command" leave it
 // undone.
+//
+// A hang-up at a chosen command, say the 20th detector reading, followed by the link's return
+// a few seconds later, is how a scan's reconnection is exercised:
+//   simulator.injectFault({FaultKind::Hangup, "PD1 read", 1, 19, std::chrono::seconds(2)});
 struct Fault {
     FaultKind kind = FaultKind::Silent;
     QByteArray match;
@@ -116,6 +122,7 @@ private:
     void _serveFrame(const QByteArray& frame, const std::stop_token& stop);
     std::optional<Fault> _takeFault(const QByteArray& content);
     void _applyLinkRequest();
+    bool _linkChangePending() const;
     void _openLink();
     void _closeLink();
     double _wallSeconds() const;
@@ -136,6 +143,7 @@ private:
     QStringList log_;
     LinkState link_state_ = LinkState::Up;
     std::optional<LinkState> link_request_;
+    std::optional<std::chrono::steady_clock::time_point> restore_at_; // after a Hangup fault
     std::unique_ptr<Link> link_;
     std::jthread thread_;
 };

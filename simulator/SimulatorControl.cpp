@@ -11,12 +11,15 @@ std::optional<Fault> parse_fault(const QString& text) {
         {"no-response", FaultKind::NoResponse}, {"invalid", FaultKind::InvalidCommand},
         {"unreadable", FaultKind::Unreadable},  {"partial", FaultKind::Partial},
         {"silent", FaultKind::Silent},          {"late", FaultKind::Late},
+        {"hangup", FaultKind::Hangup},
     };
     const QStringList parts = text.split(':');
     if (parts.size() > 3 || !KINDS.contains(parts[0]))
         return std::nullopt;
     Fault fault;
     fault.kind = KINDS.value(parts[0]);
+    if (fault.kind == FaultKind::Hangup)
+        fault.delay = std::chrono::seconds(3);
     if (parts.size() > 1)
         fault.match = parts[1].toUtf8();
     if (parts.size() > 2) {

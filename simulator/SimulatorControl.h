@@ -11,7 +11,8 @@ namespace sim {
 // Text forms of the simulator's controls, for the command line and for the control lines that
 // lumivane-sim reads on its standard input.
 
-// "KIND[:MATCH[:COUNT]]": KIND one of no-response, invalid, unreadable, partial, silent, late;
+// "KIND[:MATCH[:COUNT]]": KIND one of no-response, invalid, unreadable, partial, silent, late,
+// hangup (back after 3 s);
 // MATCH the start of the commands hit ("MC2 ", "PD1 read"); COUNT how many (default: all).
 std::optional<Fault> parse_fault(const QString& text);
 std::optional<SampleKind> parse_sample(const QString& text);

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"none", "clear", "dye"}));
     app.add_option("--fault", faults,
                    "start with a fault KIND[:MATCH[:COUNT]]; KIND: no-response, invalid, "
-                   "unreadable, partial, silent, late (repeatable)");
+                   "unreadable, partial, silent, late, hangup (repeatable)");
     app.add_option("--seed", seed, "noise seed, for repeatable counts");
     app.add_flag("--homed", homed, "monochromators already homed at start");
     CLI11_PARSE(app, argc, argv);

@@ -4,6 +4,7 @@
 #include "simulator/SimulatorControl.h"
 
 #include "TavrelSerial/PortListing.h"
+#include "support/TestSupport.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -169,4 +170,20 @@ TEST(SimulatorFaults, ReplyToAClientThatHasGoneNeverReachesTheNextOne) {
     QThread::msleep(500); // the late reply falls due while nobody has the port open
     SimulatorClient second(simulator->slavePath());
     EXPECT_EQ(second.ask("<LS1?>"), "<LS1 0>\r\n");
+}
+
+TEST(SimulatorFaults, HangupFaultDropsTheLinkAtTheChosenCommandAndBringsItBack) {
+    auto simulator = photometer();
+    const QString path = simulator->slavePath();
+    simulator->injectFault({FaultKind::Hangup, "PD1 read", 1, 2, 300ms});
+    auto client = std::make_unique<SimulatorClient>(path);
+    EXPECT_NE(client->ask("<PD1 read>"), "");
+    EXPECT_NE(client->ask("<PD1 read>"), "");
+    EXPECT_EQ(client->ask("<PD1 read>", 200ms), "");
+    client.reset();
+    EXPECT_FALSE(SimulatorClient(path).isOpen());
+    EXPECT_TRUE(test_support::waitUntil([&] { return SimulatorClient(path).isOpen(); }, 5s));
+    SimulatorClient again(path);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_TRUE(matches(again.ask("<PD1 read>"), "<PD1 read [0-9]+>\r\n"));
 }
