@@ -1,0 +1,5 @@
+#include "TavrelWidgets/StatusBarSeparator.h"
+
+StatusBarSeparator::StatusBarSeparator(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::VLine);
+}

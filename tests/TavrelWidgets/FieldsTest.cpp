@@ -1,0 +1,79 @@
+#include "QStringPrinting.h"
+#include "TavrelCommon/Errors.h"
+#include "TavrelWidgets/ColourSpinBox.h"
+#include "TavrelWidgets/OutputLCD.h"
+#include "TavrelWidgets/SaveLineEdit.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(ColourSpinBox, ShowsColourTextsAsSixUpperCaseDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"#ff8000", "#FF8000"}, {"00ff00", "#00FF00"},  {"#000000", "#000000"},
+        {"#1", "#000001"},      {"#FFFFFF", "#FFFFFF"},
+    };
+    ColourSpinBox box;
+    for (const auto& [given, shown] : cases) {
+        box.setValue(QString(given));
+        EXPECT_EQ(box.text(), shown) << given;
+    }
+    box.setValue(0x39499C);
+    EXPECT_EQ(box.text(), "#39499C");
+    box.setValue(0);
+    EXPECT_EQ(box.text(), "#000000");
+}
+
+TEST(ColourSpinBox, RejectsTextsThatAreNoColour) {
+    ColourSpinBox box;
+    box.setValue(QString("#123456"));
+    for (const char* text : {"#red", "1000000", ""})
+        EXPECT_THROW(box.setValue(QString(text)), ValueError) << text;
+    EXPECT_EQ(box.text(), "#123456");
+}
+
+TEST(ColourSpinBox, TakesTheColourChosenInTheDialog) {
+    ColourSpinBox box;
+    box.setValue(QString("#102030"));
+    QString title;
+    QColor initial;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        initial = dialog->currentColor();
+        dialog->setCurrentColor(QColor("#ff8000"));
+        dialog->accept();
+    });
+    box.pickColour();
+    EXPECT_EQ(title, "Select a Colour");
+    EXPECT_EQ(initial, QColor("#102030"));
+    EXPECT_EQ(box.text(), "#FF8000");
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    box.pickColour(); // cancelled: the colour stays
+    EXPECT_EQ(box.text(), "#FF8000");
+}
+
+TEST(SaveLineEdit, RefusesCharactersFileNamesCannotContain) {
+    SaveLineEdit edit;
+    QTest::keyClicks(&edit, "spectrum 1");
+    EXPECT_EQ(edit.text(), "spectrum 1");
+    for (const QChar bad : QString(R"(\/:*?"<>|)")) {
+        edit.clear();
+        QTest::keyClicks(&edit, QString("a") + bad + "b");
+        EXPECT_EQ(edit.text(), "ab") << bad.toLatin1();
+    }
+    EXPECT_EQ(edit.toolTip(), R"(Cannot contain any of the following: \ / : * ? " < > |)");
+    EXPECT_EQ(edit.placeholderText(), "Enter file name");
+}
+
+TEST(OutputLCD, ShowsDashesUntilAValueArrives) {
+    OutputLCD lcd;
+    EXPECT_EQ(lcd.digitCount(), 7);
+    EXPECT_EQ(lcd.segmentStyle(), QLCDNumber::Flat);
+    EXPECT_EQ(lcd.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
