@@ -22,6 +22,7 @@ constexpr double BYTE_TIME = 10.0 / 115200.0;
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(20);
 constexpr auto WRITE_TIMEOUT = std::chrono::seconds(1);
 constexpr auto LINK_REQUEST_TIMEOUT = std::chrono::seconds(2);
+constexpr qsizetype COMMAND_LOG_LIMIT = 100000;
 
 const Logger& logger() {
     static const Logger instance = get_logger("simulator.InstrumentSimulator");
@@ -151,6 +152,7 @@ void InstrumentSimulator::dropLink(LinkDrop how) {
     if (!thread_.joinable())
         return;
     link_request_ = how == LinkDrop::Silent ? LinkState::Silent : LinkState::HungUp;
+    restore_at_.reset();
     changed_.notify_all();
     changed_.wait_for(lock, LINK_REQUEST_TIMEOUT, [this] { return !link_request_; });
 }
@@ -305,6 +307,8 @@ void InstrumentSimulator::_serveFrame(const QByteArray& frame, const std::stop_t
     double due = 0.0;
     {
         std::lock_guard lock(mutex_);
+        if (log_.size() >= COMMAND_LOG_LIMIT)
+            log_.remove(0, COMMAND_LOG_LIMIT / 10); // a simulator left running for days
         log_.append(QString::fromLatin1(frame));
         changed_.notify_all();
         realistic = timing_ == TimingMode::Realistic;

@@ -106,6 +106,7 @@ public:
     void restoreLink();
 
     // The frames received, oldest first ("<MC1 wavelength?>"); not those sent to a dropped link.
+    // Past 100000 frames the oldest tenth is dropped.
     QStringList commandLog() const;
     void clearCommandLog();
     // Waits until the log holds at least `count` frames; false after the time-out.

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGHUP, onSignal);
+    std::signal(SIGPIPE, SIG_IGN); // a reader of our output that goes away is no reason to die
 
     std::unique_ptr<sim::InstrumentSimulator> simulator;
     try {
