@@ -24,6 +24,7 @@ TimeWidget::TimeWidget(QWidget* parent)
     layout->addWidget(minute_spinbox);
     addSeparator();
     layout->addWidget(second_spinbox);
+    layout->addStretch(); // stays compact where it is given more room than it needs
 
     for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(hour_spinbox),
                                   static_cast<QAbstractSpinBox*>(minute_spinbox),
@@ -35,6 +36,17 @@ TimeWidget::TimeWidget(QWidget* parent)
     connect(hour_spinbox, &QSpinBox::valueChanged, this, announce);
     connect(minute_spinbox, &QSpinBox::valueChanged, this, announce);
     connect(second_spinbox, &QDoubleSpinBox::valueChanged, this, announce);
+}
+
+// The style sheets give this frame a negative padding, which Qt counts into the frame width and
+// so subtracts from the size hint without moving the boxes: the hint would cut them off. The
+// boxes' own hint is the size the frame needs.
+QSize TimeWidget::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+QSize TimeWidget::minimumSizeHint() const {
+    return layout()->minimumSize();
 }
 
 void TimeWidget::setTime(const LongTime& time) {

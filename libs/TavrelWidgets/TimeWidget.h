@@ -21,6 +21,9 @@ public:
     LongTime getTime() const;
     double getTimeInSeconds() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     BoundedSpinBox* const hour_spinbox;
     BoundedSpinBox* const minute_spinbox;
     BoundedDoubleSpinBox* const second_spinbox;

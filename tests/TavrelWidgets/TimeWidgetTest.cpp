@@ -1,4 +1,7 @@
 #include "TavrelWidgets/TimeWidget.h"
+#include "TavrelWidgets/Themes.h"
+
+#include <QApplication>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -50,4 +53,19 @@ TEST(TimeWidget, TakesTypedValuesWhenEditingEnds) {
     QTest::keyClick(widget.minute_spinbox, Qt::Key_Return);
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(emitted(spy, 0), LongTime(0, 59, 0));
+}
+
+TEST(TimeWidget, ShowsItsBoxesWholeUnderTheThemeStyleSheet) {
+    const QPalette palette = QApplication::palette();
+    apply_light_theme(*qApp);
+    {
+        TimeWidget widget;
+        widget.adjustSize();
+        widget.show();
+        for (QWidget* box : std::initializer_list<QWidget*>{
+                 widget.hour_spinbox, widget.minute_spinbox, widget.second_spinbox})
+            EXPECT_TRUE(widget.rect().contains(box->geometry())) << box->geometry().y();
+    }
+    qApp->setStyleSheet({});
+    QApplication::setPalette(palette);
 }
