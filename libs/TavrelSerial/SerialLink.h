@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QSerialPort;
+
+// How a link is opened. Time-outs are in seconds; none means a read or a write waits as long as
+// it takes. The line is always 8 data bits, no parity, one stop bit, no flow control.
+struct SerialSettings {
+    QString port;
+    qint32 baudrate = 115200;
+    std::optional<double> read_timeout;
+    std::optional<double> write_timeout;
+};
+
+// One open serial port with blocking, line-oriented I/O on the calling thread. A link is made and
+// used on one thread (the owner of the instrument object); only cancelRead() may be called from
+// another thread. Every failure of the port itself is a SerialPortError; a link whose port has
+// failed or was closed fails every further use with SerialPortError too.
+class SerialLink {
+public:
+    // Longest line a reply can be. A longer line is discarded up to its line feed and reported as
+    // unreadable (ValueError), so a device that streams garbage cannot exhaust memory.
+    static constexpr qsizetype MAX_LINE_LENGTH = 4096;
+
+    // Opens the port; SerialPortError when it cannot be opened.
+    explicit SerialLink(const SerialSettings& settings);
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+
+    const SerialSettings& settings() const { return settings_; }
+    const QString& port() const { return settings_.port; }
+    std::optional<double> read_timeout() const { return settings_.read_timeout; }
+    void set_read_timeout(std::optional<double> seconds) { settings_.read_timeout = seconds; }
+    std::optional<double> write_timeout() const { return settings_.write_timeout; }
+    bool isOpen() const;
+
+    // Writes all bytes within the write time-out; SerialPortError when it runs out (the unsent
+    // bytes are discarded then).
+    void write(const QByteArray& bytes);
+    // The bytes up to and including the first line feed, or whatever has arrived when the read
+    // time-out runs out or cancelRead() is called (possibly nothing). ValueError for a line longer
+    // than MAX_LINE_LENGTH.
+    QByteArray readLine();
+    // Makes a pending (or the next) readLine() return at once with what it has; thread-safe.
+    void cancelRead() { cancel_.store(true); }
+    // Forgets a cancellation that no read has consumed.
+    void clearCancel() { cancel_.store(false); }
+
+    void discardInput();
+    void discardOutput();
+    void close();
+
+private:
+    void ensureOpen() const;
+    [[noreturn]] void fail(const QString& what);
+
+    SerialSettings settings_;
+    std::unique_ptr<QSerialPort> port_;
+    std::atomic<bool> cancel_{false};
+};
