@@ -136,6 +136,9 @@ QString joinNamed(const NamedValues& named, const QString& separator) {
 void log_traceback(const Logger& logger, const ErrorInfo& error) {
     write(logger, spdlog::level::err, error.trace);
 }
+void log_error(const Logger& logger, const QString& text) {
+    write(logger, spdlog::level::err, text);
+}
 void log_warning(const Logger& logger, const QString& text) {
     write(logger, spdlog::level::warn, text);
 }

@@ -33,6 +33,8 @@ void shutdown_logging();
 Logger get_logger(const QString& name);
 
 void log_traceback(const Logger& logger, const ErrorInfo& error);
+// An error record of the caller's own text (a trace with context, for example).
+void log_error(const Logger& logger, const QString& text);
 void log_warning(const Logger& logger, const QString& text);
 void log_message(const Logger& logger, const QString& text);
 void log_debug(const Logger& logger, const QString& text);

@@ -1,0 +1,124 @@
+#include "DeviceFinder.h"
+
+#include "TavrelCommon/Errors.h"
+#include "TavrelCommon/Logging.h"
+#include "TavrelSerial/CommandFraming.h"
+#include "TavrelSerial/PortListing.h"
+#include "TavrelSerial/SerialLink.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const Logger& logger() {
+    static const Logger instance = get_logger("TavrelDeviceFinder.DeviceFinder");
+    return instance;
+}
+
+// The serial layer's defaults (9600 baud, 8N1, no flow control) with bounded waits.
+SerialSettings probeSettings(const QString& port) {
+    return {port, 9600, DISCOVERY_READ_TIMEOUT, DISCOVERY_READ_TIMEOUT};
+}
+
+// Writes the query and reads one line; a device that sends nothing in time fails the probe.
+QByteArray ask(SerialLink& link, const QByteArray& query) {
+    link.write(query);
+    const QByteArray line = link.readLine();
+    if (line.isEmpty())
+        throw ValueError(QString("No reply to %1 from %2 within %3 s")
+                             .arg(QString::fromUtf8(query), link.port(),
+                                  format_real(DISCOVERY_READ_TIMEOUT)));
+    return line;
+}
+
+TavrelDeviceDetails probeIdentity(const QString& port) {
+    SerialLink link(probeSettings(port));
+    TavrelDeviceDetails details;
+    details.address = port;
+    details.product_id = parse_response(ask(link, "<device?>"));
+    details.serial_no = to_whole(parse_response(ask(link, "<serial?>")));
+    details.firmware = Version::parse(parse_response(ask(link, "<firmware?>")));
+    link.close();
+    return details;
+}
+
+std::optional<QString> subDeviceError(const QString& port) {
+    SerialLink link(probeSettings(port));
+    const QString monochromator = decode_reply(ask(link, "<MC2 serial?>"));
+    const QString detector = decode_reply(ask(link, "<PD2 serial?>"));
+    link.close();
+    const bool noMonochromator = monochromator.contains("response");
+    const bool noDetector = detector.contains("response");
+    if (noMonochromator && noDetector)
+        return "Output monochromator and emission photodetector not detected";
+    if (noMonochromator)
+        return "Output monochromator not detected";
+    if (noDetector)
+        return "Emission photodetector not detected";
+    return std::nullopt;
+}
+
+} // namespace
+
+QString parse_response(const QByteArray& reply) {
+    return parse_response(decode_reply(reply));
+}
+
+QString parse_response(const QString& reply) {
+    static const QRegularExpression separators("[: ]");
+    QString value = reply.trimmed().split(separators).last();
+    if (value.startsWith('<'))
+        value.remove(0, 1);
+    if (value.endsWith('>'))
+        value.chop(1);
+    if (value.contains("invalid"))
+        throw ValueError("Invalid command");
+    return value;
+}
+
+QStringList search_tavrel_usb_ids(const QList<quint16>& pid_list) {
+    QStringList ports;
+    for (const SerialPortDetails& port : list_serial_ports())
+        if (port.vendor_id && port.product_id && TAVREL_VIDS.contains(*port.vendor_id) &&
+            pid_list.contains(*port.product_id))
+            ports << port.device;
+    return ports;
+}
+
+DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
+                                 const QStringList& connected_addresses) {
+    DeviceMap devices;
+    for (const QString& port : search_tavrel_usb_ids(pid_list)) {
+        if (connected_addresses.contains(port))
+            continue;
+        try {
+            devices.append({port, probeIdentity(port)});
+        } catch (const TavrelError&) {
+            // SerialPortError or ValueError: the port is closed with the link and left out.
+            log_error(logger(), QString("Error parsing response from %1.\n%2")
+                                    .arg(port, ErrorInfo::current().trace));
+        }
+    }
+    return devices;
+}
+
+FluorometerMap find_spectrofluorometers() {
+    FluorometerMap instruments;
+    for (const auto& [port, device] : find_photonics_devices(SPECTROFLUOROMETER_PIDS)) {
+        TavrelFluorometerDetails details;
+        static_cast<TavrelDeviceDetails&>(details) = device;
+        details.is_photometer = true;
+        if (device.product_id.toLower().contains('a')) {
+            try {
+                details.connection_error = subDeviceError(port);
+            } catch (const TavrelError&) {
+                log_error(logger(), QString("Error probing the sub-devices of %1.\n%2")
+                                        .arg(port, ErrorInfo::current().trace));
+                continue;
+            }
+            details.is_photometer = false;
+        }
+        instruments.append({port, details});
+    }
+    return instruments;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DeviceDetails.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// The maker's USB vendor IDs and the instrument's product IDs.
+inline const QList<quint16> TAVREL_VIDS = {0x1209};
+inline const QList<quint16> SPECTROFLUOROMETER_PIDS = {0x0101};
+
+// Time limit (s) of each probe read: a device that has not answered by then is left out.
+constexpr double DISCOVERY_READ_TIMEOUT = 2.0;
+
+// Ports whose USB vendor ID is in TAVREL_VIDS and product ID in `pid_list`, in listing order.
+QStringList search_tavrel_usb_ids(const QList<quint16>& pid_list);
+
+// Asks every matching port (except those in `connected_addresses`) for its identity: "<device?>",
+// "<serial?>", "<firmware?>". A port that cannot be opened, does not answer in time or answers
+// something unreadable is logged ("Error parsing response from {port}.") and left out.
+DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
+                                 const QStringList& connected_addresses = {});
+
+// Finds the instruments. A product identity with an "a" (any case) marks a spectrofluorometer,
+// whose output monochromator and emission detector are then asked for their serial numbers;
+// those that answer "no response" are named in connection_error. An instrument whose second
+// probe fails is logged and left out; the search goes on with the others.
+FluorometerMap find_spectrofluorometers();
+
+// The value of an identity reply: the last piece after splitting at ":" and blanks, with one
+// leading "<" and one trailing ">" removed. ValueError "Invalid command" when it contains
+// "invalid", or when the bytes are not valid UTF-8.
+QString parse_response(const QByteArray& reply);
+QString parse_response(const QString& reply);
