@@ -81,6 +81,6 @@ size_t qHash(const TavrelDeviceDetails& details, size_t seed) {
 }
 
 size_t qHash(const TavrelFluorometerDetails& details, size_t seed) {
-    return qHashMulti(seed, static_cast<const TavrelDeviceDetails&>(details),
-                      details.is_photometer, details.connection_error.value_or(QString()));
+    return qHashMulti(seed, static_cast<const TavrelDeviceDetails&>(details), details.is_photometer,
+                      details.connection_error.value_or(QString()));
 }

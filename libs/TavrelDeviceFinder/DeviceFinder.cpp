@@ -25,9 +25,9 @@ QByteArray ask(SerialLink& link, const QByteArray& query) {
     link.write(query);
     const QByteArray line = link.readLine();
     if (line.isEmpty())
-        throw ValueError(QString("No reply to %1 from %2 within %3 s")
-                             .arg(QString::fromUtf8(query), link.port(),
-                                  format_real(DISCOVERY_READ_TIMEOUT)));
+        throw ValueError(
+            QString("No reply to %1 from %2 within %3 s")
+                .arg(QString::fromUtf8(query), link.port(), format_real(DISCOVERY_READ_TIMEOUT)));
     return line;
 }
 

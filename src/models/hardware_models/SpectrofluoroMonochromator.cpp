@@ -5,15 +5,13 @@ FluoroMonochromator::FluoroMonochromator(const QString& com_port, int fluoromete
                                          std::optional<double> write_timeout)
     : Monochromator(com_port, baudrate, read_timeout, write_timeout,
                     "src.models.hardware_models.SpectrofluoroMonochromator"),
-      fluorometer_no_(fluorometer_no),
-      fluoro_prefix_(fluorometer_no == 1   ? "MC1 "
-                     : fluorometer_no == 2 ? "MC2 "
-                                           : "") {}
+      fluorometer_no_(fluorometer_no), fluoro_prefix_(fluorometer_no == 1   ? "MC1 "
+                                                      : fluorometer_no == 2 ? "MC2 "
+                                                                            : "") {}
 
 Reply FluoroMonochromator::_writeCommand(const QString& command,
                                          const CommandArguments& arguments) {
-    return subAddressedCommand(_formatCommand(command, arguments), "monochromator",
-                               fluoro_prefix_);
+    return subAddressedCommand(_formatCommand(command, arguments), "monochromator", fluoro_prefix_);
 }
 
 bool FluoroMonochromator::goHome() {

@@ -10,8 +10,7 @@
 class FluoroSiPM : public SiPM {
 public:
     FluoroSiPM(const QString& com_port, int fluorometer_no, qint32 baudrate = 115200,
-               std::optional<double> read_timeout = 5.0,
-               std::optional<double> write_timeout = 5.0);
+               std::optional<double> read_timeout = 5.0, std::optional<double> write_timeout = 5.0);
 
     int fluorometer_no() const { return fluorometer_no_; }
     const QString& fluoro_prefix() const { return fluoro_prefix_; }

@@ -40,7 +40,8 @@ SerialSettings Spectrophotometer::sharedSettings() const {
     SerialSettings settings{com_port_, 0, 0.0, 0.0};
     bool first = true;
     for (const SerialDevice* device : subDevices()) {
-        settings.baudrate = first ? device->baudrate() : std::min(settings.baudrate, device->baudrate());
+        settings.baudrate =
+            first ? device->baudrate() : std::min(settings.baudrate, device->baudrate());
         // No time-out means waiting without limit, the longest of all.
         const auto longest = [](std::optional<double> a, std::optional<double> b) {
             return a && b ? std::optional(std::max(*a, *b)) : std::nullopt;
@@ -217,8 +218,8 @@ void Spectrophotometer::attemptReconnect() {
 }
 
 Spectrofluorometer::Spectrofluorometer(const QString& com_port)
-    : Spectrophotometer(com_port),
-      output_monochromator(std::make_unique<FluoroMonochromator>(com_port, 2, 115200, READ_TIMEOUT)),
+    : Spectrophotometer(com_port), output_monochromator(std::make_unique<FluoroMonochromator>(
+                                       com_port, 2, 115200, READ_TIMEOUT)),
       emission_detector(std::make_unique<FluoroSiPM>(com_port, 2, 115200, READ_TIMEOUT)) {}
 
 std::vector<SerialDevice*> Spectrofluorometer::subDevices() const {

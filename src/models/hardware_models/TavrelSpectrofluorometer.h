@@ -65,8 +65,8 @@ public:
         }
     }
 
-    int white_light_power();                  // "<LS1?>"
-    void set_white_light_power(int power);    // 0..100, "<LS1 {p}>"
+    int white_light_power();               // "<LS1?>"
+    void set_white_light_power(int power); // 0..100, "<LS1 {p}>"
     void setWhiteLightPower(int power);
     // Source 1 (white) or 2 (UV), power 0..100: "<LS{source} {power}>".
     void setLightPower(int source, int power);
@@ -114,8 +114,8 @@ class Spectrofluorometer : public Spectrophotometer {
 public:
     explicit Spectrofluorometer(const QString& com_port);
 
-    int uv_light_power();                 // "<LS2?>"
-    void set_uv_light_power(int power);   // 0..100, "<LS2 {p}>"
+    int uv_light_power();               // "<LS2?>"
+    void set_uv_light_power(int power); // 0..100, "<LS2 {p}>"
     void setUVLightPower(int power);
     void switchUVLightOff() override { set_uv_light_power(0); }
     bool hasUVLight() const override { return true; }
