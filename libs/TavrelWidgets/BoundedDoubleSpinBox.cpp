@@ -1,6 +1,6 @@
 #include "TavrelWidgets/BoundedDoubleSpinBox.h"
 
-#include "TavrelWidgets/SpinBoxAffixes.h"
+#include "TavrelWidgets/SpinBoxValidation.h"
 
 #include <QRegularExpression>
 
@@ -26,14 +26,11 @@ QValidator::State BoundedDoubleSpinBox::validate(QString& text, int& pos) const 
     if (const auto typed = _typedNumber(text)) {
         if (typed->decimals > decimals())
             return QValidator::Intermediate;
-        return typed->value >= minimum() && typed->value <= maximum() ? QValidator::Acceptable
-                                                                      : QValidator::Intermediate;
+        return range_state(typed->value, minimum(), maximum());
     }
-    QString rest = strip_affixes(text, prefix(), suffix());
-    if (is_lone_sign(rest)) // the start of a number outside the range, such as -5 in 0-100
-        return QValidator::Intermediate;
-    int restPos = pos;
-    return QDoubleSpinBox::validate(rest, restPos);
+    return standard_state(text, prefix(), suffix(), pos, [this](QString& rest, int& at) {
+        return QDoubleSpinBox::validate(rest, at);
+    });
 }
 
 void BoundedDoubleSpinBox::fixup(QString& text) const {

@@ -1,6 +1,6 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 
-#include "TavrelWidgets/SpinBoxAffixes.h"
+#include "TavrelWidgets/SpinBoxValidation.h"
 
 #include <QRegularExpression>
 
@@ -22,13 +22,9 @@ std::optional<qint64> BoundedSpinBox::_typedInteger(const QString& text) const {
 
 QValidator::State BoundedSpinBox::validate(QString& text, int& pos) const {
     if (const auto typed = _typedInteger(text))
-        return *typed >= minimum() && *typed <= maximum() ? QValidator::Acceptable
-                                                          : QValidator::Intermediate;
-    QString rest = strip_affixes(text, prefix(), suffix());
-    if (is_lone_sign(rest)) // the start of a number outside the range, such as -5 in 0-100
-        return QValidator::Intermediate;
-    int restPos = pos;
-    return QSpinBox::validate(rest, restPos);
+        return range_state<qint64>(*typed, minimum(), maximum());
+    return standard_state(text, prefix(), suffix(), pos,
+                          [this](QString& rest, int& at) { return QSpinBox::validate(rest, at); });
 }
 
 void BoundedSpinBox::fixup(QString& text) const {

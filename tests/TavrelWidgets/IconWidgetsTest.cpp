@@ -1,3 +1,4 @@
+#include "ApplicationLook.h"
 #include "QStringPrinting.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 #include "TavrelWidgets/DirectoryLineEdit.h"
@@ -19,16 +20,12 @@ QImage picture(const QIcon& icon) {
 // Sets the application's button-text colour for one test.
 class IconWidgetsTest : public testing::Test {
 protected:
-    void SetUp() override { saved_ = QApplication::palette(); }
-    void TearDown() override { QApplication::setPalette(saved_); }
     static void setButtonText(const QColor& colour) {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::ButtonText, colour);
-        QApplication::setPalette(palette);
+        set_palette_colours({{QPalette::ButtonText, colour}});
     }
 
 private:
-    QPalette saved_;
+    ApplicationLookGuard look_;
 };
 
 } // namespace

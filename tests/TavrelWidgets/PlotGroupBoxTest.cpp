@@ -1,4 +1,5 @@
 #include "TavrelWidgets/PlotGroupBox.h"
+#include "ApplicationLook.h"
 
 #include <QApplication>
 
@@ -29,18 +30,14 @@ public:
 class PlotGroupBoxTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved_ = QApplication::palette();
-        QPalette palette;
-        palette.setColor(QPalette::BrightText, QColor("#FFFFFF"));
-        palette.setColor(QPalette::Dark, QColor("#2A2B2D"));
-        palette.setColor(QPalette::Shadow, QColor("#151617"));
-        palette.setColor(QPalette::Light, QColor("#F5F6FB"));
-        QApplication::setPalette(palette);
+        set_palette_colours({{QPalette::BrightText, QColor("#FFFFFF")},
+                             {QPalette::Dark, QColor("#2A2B2D")},
+                             {QPalette::Shadow, QColor("#151617")},
+                             {QPalette::Light, QColor("#F5F6FB")}});
     }
-    void TearDown() override { QApplication::setPalette(saved_); }
 
 private:
-    QPalette saved_;
+    ApplicationLookGuard look_;
 };
 
 } // namespace

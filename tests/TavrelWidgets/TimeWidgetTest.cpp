@@ -1,4 +1,5 @@
 #include "TavrelWidgets/TimeWidget.h"
+#include "ApplicationLook.h"
 #include "TavrelWidgets/Themes.h"
 
 #include <QApplication>
@@ -56,16 +57,12 @@ TEST(TimeWidget, TakesTypedValuesWhenEditingEnds) {
 }
 
 TEST(TimeWidget, ShowsItsBoxesWholeUnderTheThemeStyleSheet) {
-    const QPalette palette = QApplication::palette();
+    ApplicationLookGuard look;
     apply_light_theme(*qApp);
-    {
-        TimeWidget widget;
-        widget.adjustSize();
-        widget.show();
-        for (QWidget* box : std::initializer_list<QWidget*>{
-                 widget.hour_spinbox, widget.minute_spinbox, widget.second_spinbox})
-            EXPECT_TRUE(widget.rect().contains(box->geometry())) << box->geometry().y();
-    }
-    qApp->setStyleSheet({});
-    QApplication::setPalette(palette);
+    TimeWidget widget;
+    widget.adjustSize();
+    widget.show();
+    for (QWidget* box : std::initializer_list<QWidget*>{widget.hour_spinbox, widget.minute_spinbox,
+                                                        widget.second_spinbox})
+        EXPECT_TRUE(widget.rect().contains(box->geometry())) << box->geometry().y();
 }

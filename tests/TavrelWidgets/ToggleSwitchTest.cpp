@@ -1,4 +1,5 @@
 #include "TavrelWidgets/ToggleSwitch.h"
+#include "ApplicationLook.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -12,25 +13,21 @@ namespace {
 class ToggleSwitchTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved_ = QApplication::palette();
-        QPalette palette;
-        palette.setColor(QPalette::Highlight, QColor("#418FDE"));
-        palette.setColor(QPalette::HighlightedText, QColor("#151617"));
-        palette.setColor(QPalette::Text, QColor("#DDDDDE"));
-        palette.setColor(QPalette::Shadow, QColor("#151617"));
-        palette.setColor(QPalette::Dark, QColor("#2A2B2D"));
-        palette.setColor(QPalette::Mid, QColor("#989A9C"));
-        palette.setColor(QPalette::BrightText, QColor("#FFFFFF"));
-        QApplication::setPalette(palette);
+        set_palette_colours({{QPalette::Highlight, QColor("#418FDE")},
+                             {QPalette::HighlightedText, QColor("#151617")},
+                             {QPalette::Text, QColor("#DDDDDE")},
+                             {QPalette::Shadow, QColor("#151617")},
+                             {QPalette::Dark, QColor("#2A2B2D")},
+                             {QPalette::Mid, QColor("#989A9C")},
+                             {QPalette::BrightText, QColor("#FFFFFF")}});
     }
-    void TearDown() override { QApplication::setPalette(saved_); }
 
     static QColor pixelAt(ToggleSwitch& toggle, QPoint point) {
         return toggle.grab().toImage().pixelColor(point);
     }
 
 private:
-    QPalette saved_;
+    ApplicationLookGuard look_;
 };
 
 } // namespace
