@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointF>
+
+#include <qcustomplot.h>
+
+// The drawing surface of a plot. Adds to the plotting widget what the plot classes need to know
+// about the mouse: whether an axis range is being changed by the user's own dragging or wheel,
+// where the cursor moved, and clicks (a press and release without dragging).
+class PlotCanvas : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit PlotCanvas(QWidget* parent = nullptr);
+
+    bool isUserChangingRange() const { return _user_changing_range; }
+
+signals:
+    void mouse_moved(const QPointF& position);
+    void mouse_clicked(const QPointF& position);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool _user_changing_range = false;
+    bool _left_pressed = false;
+    QPointF _press_position;
+};
+
+// A rectangle around the data area, drawn above the data so that it frames it on all four sides.
+class ViewBorder : public QCPLayerable {
+    Q_OBJECT
+public:
+    ViewBorder(QCustomPlot* plot, QCPAxisRect* rect, const QString& layer);
+
+    void setPen(const QPen& pen) { _pen = pen; }
+    QPen pen() const { return _pen; }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+    void draw(QCPPainter* painter) override;
+
+private:
+    QCPAxisRect* _rect;
+    QPen _pen = Qt::NoPen;
+};
