@@ -1,0 +1,124 @@
+#include "TavrelMonochromator/Monochromator.h"
+
+#include "TavrelCommon/Errors.h"
+#include "TavrelSerial/LogCapture.h"
+#include "TavrelSerial/QtPrinters.h"
+#include "simulator/InstrumentSimulator.h"
+
+#include <gtest/gtest.h>
+
+using sim::FaultKind;
+
+namespace {
+
+struct Failure {
+    QString kind;
+    QString message;
+    bool operator==(const Failure&) const = default;
+    friend void PrintTo(const Failure& f, std::ostream* out) {
+        *out << f.kind.toStdString() << ": " << f.message.toStdString();
+    }
+};
+
+template <typename Action> Failure failureOf(Action action) {
+    try {
+        action();
+    } catch (const TavrelError& error) {
+        return {error.kind(), error.message()};
+    }
+    return {};
+}
+
+struct Record {
+    QString address;
+};
+
+} // namespace
+
+TEST(CalibrationEquation, TextFormAndTruncatedPositions) {
+    const CalibrationEquation equation{1e-06, -0.002, 1.5, 100.0};
+    EXPECT_EQ(equation.toString(), "1e-06x^3 + -0.002x^2 + 1.5x + 100.0");
+    EXPECT_EQ(equation.asTuple(), (std::array<double, 4>{1e-06, -0.002, 1.5, 100.0}));
+    EXPECT_EQ(equation.asDict().value("quadratic").toDouble(), -0.002);
+    EXPECT_NE(equation, (CalibrationEquation{1e-06, -0.002, 1.5, 100.5}));
+
+    const std::pair<CalibrationEquation, qint64> cases[] = {
+        {{0, 0, 2.5, 0.9}, 1250}, // 1250.9
+        {{0, 0, 0, -3.7}, -3},    // toward zero
+        {{0, 0, 0, -0.5}, 0},
+        {{0, 0, 2.4698, 0}, 1234}, // 1234.9
+    };
+    for (const auto& [eq, position] : cases)
+        EXPECT_EQ(eq.positionFromWavelength(500), position) << eq.toString().toStdString();
+    EXPECT_THROW((CalibrationEquation{1e300, 0, 0, 0}.positionFromWavelength(1e10)), ValueError);
+}
+
+TEST(Monochromator, StandAloneFramingMapsFailuresToItsKindsAndMessages) {
+    auto simulator = sim::InstrumentSimulator::start();
+    const QString port = simulator->slavePath();
+    Monochromator monochromator(Record{port});
+    EXPECT_EQ(monochromator.repr(), "Monochromator(\"" + port +
+                                        "\", baudrate=115200, read_timeout=4.0, "
+                                        "write_timeout=1.0)");
+    LogCapture log;
+
+    // The instrument's controller answers these unaddressed queries like a monochromator would.
+    EXPECT_EQ(monochromator.product_id(), "TSF-A200");
+    EXPECT_EQ(monochromator.serial_number(), 23001);
+    EXPECT_EQ(monochromator.firmware(), Version::parse("1.2.0"));
+    EXPECT_EQ(monochromator.toString(), "<Monochromator TSF-A200-23001 at " + port + ">");
+    EXPECT_FALSE(monochromator.connection()); // each command opened and closed the port
+
+    // ...and rejects the monochromator's own commands.
+    EXPECT_EQ(failureOf([&] { monochromator.position(); }),
+              (Failure{"CommandError", "Invalid command: command = b'<pos?>'"}));
+    simulator->injectFault({FaultKind::InvalidCommand, "", 1, 0});
+    monochromator.connect();
+    EXPECT_EQ(failureOf([&] { monochromator.set_max_speed(100); }),
+              (Failure{"CommandError", "Invalid command: command = b'<maxspeed 100.0>'"}));
+
+    monochromator.connection()->set_read_timeout(0.2);
+    simulator->injectFault({FaultKind::Silent, "", 1, 0});
+    EXPECT_EQ(
+        failureOf([&] { monochromator.product_id(); }),
+        (Failure{"InvalidResponseError", "Response error: command = b'<device?>'; response = "}));
+    simulator->injectFault({FaultKind::Unreadable, "", 1, 0});
+    EXPECT_EQ(failureOf([&] { monochromator.serial_number(); }).kind, "InvalidResponseError");
+    monochromator.close();
+
+    simulator->dropLink(sim::LinkDrop::Hangup);
+    EXPECT_EQ(failureOf([&] { monochromator.product_id(); }),
+              (Failure{"ConnectionError", "Error communicating with monochromator at " + port}));
+    EXPECT_TRUE(log.text().contains("TavrelMonochromator.Monochromator - ERROR"));
+}
+
+TEST(Monochromator, CommandBytesOfTheDriverLibrary) {
+    // Over the output monochromator's address, which the simulator answers as a monochromator.
+    class Addressed : public Monochromator {
+    public:
+        using Monochromator::Monochromator;
+
+    protected:
+        QString prefix() const override { return "MC2 "; }
+    };
+    auto simulator = sim::InstrumentSimulator::start();
+    Addressed monochromator(simulator->slavePath());
+    monochromator.connect();
+    monochromator.goHome();
+    monochromator.move(200, 500.7);
+    monochromator.set_zeroth_order(12);
+    monochromator.set_use_user_calibration(false);
+    monochromator.setUserEquation({0, 0, 10, 0});
+    const CalibrationEquation equation = monochromator.getUserEquation();
+    const QStringList log = simulator->commandLog();
+    EXPECT_EQ(log.mid(0, 3),
+              QStringList({"<MC2 home>", "<MC2 move 200 500>", "<MC2 motorstatus?>"}));
+    const QStringList tail = log.mid(log.indexOf("<MC2 zeroordersteps 12>"));
+    EXPECT_EQ(tail, QStringList({"<MC2 zeroordersteps 12>", "<MC2 usercal 0>", "<MC2 cubic 0.0>",
+                                 "<MC2 quadratic 0.0>", "<MC2 linear 10.0>", "<MC2 constant 0.0>",
+                                 "<MC2 cubic?>", "<MC2 quadratic?>", "<MC2 linear?>",
+                                 "<MC2 constant?>"}));
+    EXPECT_EQ(equation, (CalibrationEquation{0, 0, 10, 0}));
+    EXPECT_EQ(monochromator.zeroth_order(), 12);
+    EXPECT_EQ(monochromator.position(), 200);
+}
