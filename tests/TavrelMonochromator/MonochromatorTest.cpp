@@ -2,10 +2,15 @@
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelSerial/LogCapture.h"
+#include "TavrelSerial/PtyPair.h"
 #include "TavrelSerial/QtPrinters.h"
 #include "simulator/InstrumentSimulator.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using sim::FaultKind;
 
@@ -93,32 +98,69 @@ TEST(Monochromator, StandAloneFramingMapsFailuresToItsKindsAndMessages) {
 }
 
 TEST(Monochromator, CommandBytesOfTheDriverLibrary) {
-    // Over the output monochromator's address, which the simulator answers as a monochromator.
-    class Addressed : public Monochromator {
-    public:
-        using Monochromator::Monochromator;
-
-    protected:
-        QString prefix() const override { return "MC2 "; }
-    };
-    auto simulator = sim::InstrumentSimulator::start();
-    Addressed monochromator(simulator->slavePath());
+    // A monochromator of its own, played on a bare pseudo-terminal: queries answer from `values`,
+    // set commands echo.
+    PtyPair pty;
+    QStringList frames;
+    const QMap<QString, QString> values = {
+        {"motorstatus", "0"}, {"speed", "0.0"},   {"pos", "200"},      {"cubic", "0.0"},
+        {"quadratic", "0.0"}, {"linear", "10.0"}, {"constant", "0.0"}, {"zeroordersteps", "12"}};
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        QByteArray pending;
+        while (!done) {
+            pending += pty.receive(1, std::chrono::milliseconds(20));
+            qsizetype end;
+            while ((end = pending.indexOf('>')) >= 0) {
+                const QString frame = QString::fromUtf8(pending.left(end + 1));
+                pending.remove(0, end + 1);
+                frames << frame;
+                QString content = frame.mid(1, frame.size() - 2);
+                if (content.endsWith('?')) {
+                    content.chop(1);
+                    content += " " + values.value(content, "1");
+                }
+                pty.send("<" + content.toUtf8() + ">\r\n");
+            }
+        }
+    });
+    Monochromator monochromator(pty.slavePath());
     monochromator.connect();
-    monochromator.goHome();
-    monochromator.move(200, 500.7);
+    EXPECT_TRUE(monochromator.goHome());
+    EXPECT_TRUE(monochromator.move(200, 500.7));
+    monochromator.set_position(10000);
+    monochromator.set_wavelength_direct(452.5);
     monochromator.set_zeroth_order(12);
     monochromator.set_use_user_calibration(false);
-    monochromator.setUserEquation({0, 0, 10, 0});
-    const CalibrationEquation equation = monochromator.getUserEquation();
-    const QStringList log = simulator->commandLog();
-    EXPECT_EQ(log.mid(0, 3),
-              QStringList({"<MC2 home>", "<MC2 move 200 500>", "<MC2 motorstatus?>"}));
-    const QStringList tail = log.mid(log.indexOf("<MC2 zeroordersteps 12>"));
-    EXPECT_EQ(tail, QStringList({"<MC2 zeroordersteps 12>", "<MC2 usercal 0>", "<MC2 cubic 0.0>",
-                                 "<MC2 quadratic 0.0>", "<MC2 linear 10.0>", "<MC2 constant 0.0>",
-                                 "<MC2 cubic?>", "<MC2 quadratic?>", "<MC2 linear?>",
-                                 "<MC2 constant?>"}));
-    EXPECT_EQ(equation, (CalibrationEquation{0, 0, 10, 0}));
+    EXPECT_TRUE(monochromator.setUserEquation({0, 0, 10, 0}));
+    EXPECT_EQ(monochromator.getUserEquation(), (CalibrationEquation{0, 0, 10, 0}));
     EXPECT_EQ(monochromator.zeroth_order(), 12);
     EXPECT_EQ(monochromator.position(), 200);
+    EXPECT_TRUE(monochromator.calibrated());
+    EXPECT_EQ(monochromator.connection()->read_timeout(), 4.0); // given back after homing
+    done = true;
+    device.join();
+    EXPECT_EQ(frames, QStringList({"<home>",
+                                   "<move 200 500>",
+                                   "<motorstatus?>",
+                                   "<speed?>",
+                                   "<goto 10000>",
+                                   "<motorstatus?>",
+                                   "<speed?>",
+                                   "<wavelengthd 452.5>",
+                                   "<motorstatus?>",
+                                   "<speed?>",
+                                   "<zeroordersteps 12>",
+                                   "<usercal 0>",
+                                   "<cubic 0.0>",
+                                   "<quadratic 0.0>",
+                                   "<linear 10.0>",
+                                   "<constant 0.0>",
+                                   "<cubic?>",
+                                   "<quadratic?>",
+                                   "<linear?>",
+                                   "<constant?>",
+                                   "<zeroordersteps?>",
+                                   "<pos?>",
+                                   "<calibrated?>"}));
 }
