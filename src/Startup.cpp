@@ -69,10 +69,10 @@ void registerMetaTypes() {
     qRegisterMetaType<ErrorInfo>();
 }
 
-// Registers the icon fonts with the font database and reads their glyph maps, so that the
-// first icons are drawn without that wait.
+// Registers the two icon fonts of the toolbars and menus with the font database and reads their
+// glyph maps (the first lookup of a set does that), so that the first icons draw without the wait.
 void loadIconFonts() {
-    for (const char* name : {"mdi6.help", "ph.play", "ph.play-fill", "ph.play-bold"})
+    for (const char* name : {"mdi6.help", "ph.play"})
         is_icon_name(name);
 }
 
