@@ -19,7 +19,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 void MainWindow::initUI() {
     log_message(logger(), "Initialising UI");
-    setWindowTitle(Defaults::SOFTWARE_NAME + " " + QString("1.0.0"));
+    setWindowTitle(Defaults::SOFTWARE_NAME + " " + Defaults::VERSION.toString());
     setWindowIcon(QIcon(":/tavrel-icon"));
     setCentralWidget(new QWidget(this));
     setMinimumSize(1920, 1080);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavrelCommon/Version.h"
+
 #include <QDir>
 #include <QMap>
 #include <QString>
@@ -7,6 +9,9 @@
 
 // The application's constants, used by name throughout the program.
 namespace Defaults {
+
+// The program's version, compared with the newest release by version-number rules.
+inline const Version VERSION({1, 0, 0});
 
 inline const QString ORGANISATION = "Tavrel";
 inline const QString APP_NAME = "Lumivane";
