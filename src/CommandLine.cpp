@@ -17,9 +17,23 @@ CommandLineResult parse_command_line(int argc, const char* const* argv, std::ost
 
     CommandLineOptions options;
     app.add_flag("--debug", options.debug, "Run the application with debug logging.");
+    std::string simulate;
+    auto* simulateOption =
+        app.add_option("--simulate", simulate, "Run with a simulated instrument.")
+            ->expected(0, 1)
+            ->type_name("[=fluorometer|photometer]");
 
     try {
         app.parse(argc, argv);
+        if (simulateOption->count() > 0) {
+            if (simulate.empty() || simulate == "fluorometer")
+                options.simulate = SimulatedKind::Spectrofluorometer;
+            else if (simulate == "photometer")
+                options.simulate = SimulatedKind::Spectrophotometer;
+            else
+                throw CLI::ValidationError("--simulate",
+                                           "'" + simulate + "' is not fluorometer or photometer");
+        }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <variant>
+
+// Which instrument --simulate serves.
+enum class SimulatedKind { Spectrofluorometer, Spectrophotometer };
 
 // What the command line asks of the program.
 struct CommandLineOptions {
     bool debug = false; // log at DEBUG level from the start
+    // --simulate[=fluorometer|photometer]: serve a simulated instrument inside the process, found
+    // by the device search like a real one.
+    std::optional<SimulatedKind> simulate;
 };
 
 // The options to start with, or the exit status of a command line that ends the program at

@@ -2,11 +2,13 @@
 
 #include "LumivaneApplication.h"
 #include "MainWindow.h"
+
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/ErrorDialog.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/Themes.h"
+#include "simulator/InstrumentSimulator.h"
 #include "util/Defaults.h"
 
 #include <QFontDatabase>
@@ -132,6 +134,26 @@ private:
 
 } // namespace
 
+std::unique_ptr<sim::InstrumentSimulator> start_simulator(SimulatedKind kind) {
+    const auto instrument = kind == SimulatedKind::Spectrophotometer
+                                ? sim::InstrumentKind::Spectrophotometer
+                                : sim::InstrumentKind::Spectrofluorometer;
+    try {
+        auto simulator = sim::InstrumentSimulator::start(instrument, sim::TimingMode::Realistic);
+        log_message(logger(),
+                    QString("Simulated %1 on %2")
+                        .arg(kind == SimulatedKind::Spectrophotometer ? "spectrophotometer"
+                                                                      : "spectrofluorometer",
+                             simulator->slavePath()));
+        return simulator;
+    } catch (const std::exception& error) {
+        // The program still runs, with the instruments that are really there.
+        log_warning(logger(), QString("Could not start the simulated instrument: %1")
+                                  .arg(QString::fromLocal8Bit(error.what())));
+        return nullptr;
+    }
+}
+
 int run(const CommandLineOptions& options, int& argc, char** argv) {
     const QString path = Defaults::LOG_PATH;
     try {
@@ -141,7 +163,12 @@ int run(const CommandLineOptions& options, int& argc, char** argv) {
                   << std::endl;
         return 1;
     }
+    // The simulated instrument's port is registered before the main window's first device search,
+    // and the simulator stops when the program ends.
+    const auto simulator = options.simulate ? start_simulator(*options.simulate) : nullptr;
     const int status = start_application(argc, argv);
+    if (simulator)
+        simulator->stop();
     shutdown_logging();
     return status;
 }

@@ -10,12 +10,19 @@
 class QApplication;
 class QProgressBar;
 class QSplashScreen;
+namespace sim {
+class InstrumentSimulator;
+}
 
 namespace startup {
 
 // The command's handler: opens the log (exit status 1, with a report on standard error, when
 // it cannot be created), then runs the start sequence. Returns the process's exit status.
 int run(const CommandLineOptions& options, int& argc, char** argv);
+
+// Serves the simulated instrument of --simulate (realistic timing), its port registered for the
+// device search; null, with a warning in the log, when it cannot start.
+std::unique_ptr<sim::InstrumentSimulator> start_simulator(SimulatedKind kind);
 
 // The start sequence: application object, identity, style, fonts, theme, splash screen and
 // loading steps, main window, event loop. Returns 1 when the sequence itself failed.

@@ -58,3 +58,23 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnStandardError) {
         EXPECT_TRUE(parsed.out.empty());
     }
 }
+
+TEST(CommandLine, SimulateServesAFluorometerUnlessAPhotometerIsAsked) {
+    using Kind = std::optional<SimulatedKind>;
+    const std::vector<std::pair<std::vector<const char*>, Kind>> cases = {
+        {{}, std::nullopt},
+        {{"--simulate"}, SimulatedKind::Spectrofluorometer},
+        {{"--simulate=fluorometer"}, SimulatedKind::Spectrofluorometer},
+        {{"--simulate=photometer", "--debug"}, SimulatedKind::Spectrophotometer},
+    };
+    for (const auto& [args, kind] : cases) {
+        const auto parsed = parse(args);
+        ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed.result)) << parsed.err;
+        EXPECT_EQ(std::get<CommandLineOptions>(parsed.result).simulate, kind);
+    }
+    const auto bad = parse({"--simulate=microscope"});
+    ASSERT_TRUE(std::holds_alternative<int>(bad.result));
+    EXPECT_EQ(std::get<int>(bad.result), 2);
+    EXPECT_NE(bad.err.find("microscope"), std::string::npos) << bad.err;
+    EXPECT_NE(parse({"--help"}).out.find("Run with a simulated instrument."), std::string::npos);
+}
