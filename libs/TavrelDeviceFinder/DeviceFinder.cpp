@@ -58,7 +58,24 @@ std::optional<QString> subDeviceError(const QString& port) {
     return std::nullopt;
 }
 
+// Tells a spectrophotometer from a spectrofluorometer and, for the latter, which sub-devices
+// did not answer. Failures of the sub-device probe pass on.
+TavrelFluorometerDetails describeInstrument(const TavrelDeviceDetails& device) {
+    TavrelFluorometerDetails details;
+    static_cast<TavrelDeviceDetails&>(details) = device;
+    details.is_photometer = true;
+    if (device.product_id.toLower().contains('a')) {
+        details.connection_error = subDeviceError(device.address);
+        details.is_photometer = false;
+    }
+    return details;
+}
+
 } // namespace
+
+TavrelFluorometerDetails probe_spectrofluorometer(const QString& port) {
+    return describeInstrument(probeIdentity(port));
+}
 
 QString parse_response(const QByteArray& reply) {
     return parse_response(decode_reply(reply));
@@ -105,20 +122,12 @@ DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
 FluorometerMap find_spectrofluorometers() {
     FluorometerMap instruments;
     for (const auto& [port, device] : find_photonics_devices(SPECTROFLUOROMETER_PIDS)) {
-        TavrelFluorometerDetails details;
-        static_cast<TavrelDeviceDetails&>(details) = device;
-        details.is_photometer = true;
-        if (device.product_id.toLower().contains('a')) {
-            try {
-                details.connection_error = subDeviceError(port);
-            } catch (const TavrelError&) {
-                log_error(logger(), QString("Error probing the sub-devices of %1.\n%2")
-                                        .arg(port, ErrorInfo::current().trace));
-                continue;
-            }
-            details.is_photometer = false;
+        try {
+            instruments.append({port, describeInstrument(device)});
+        } catch (const TavrelError&) {
+            log_error(logger(), QString("Error probing the sub-devices of %1.\n%2")
+                                    .arg(port, ErrorInfo::current().trace));
         }
-        instruments.append({port, details});
     }
     return instruments;
 }

@@ -27,6 +27,10 @@ DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
 // those that answer "no response" are named in connection_error. An instrument whose second
 // probe fails is logged and left out; the search goes on with the others.
 FluorometerMap find_spectrofluorometers();
+// The same identity and sub-device probes for one named port, whatever its USB identity (a
+// port given on a command line). Failures pass on: SerialPortError when the port cannot be
+// opened, ValueError when the device does not answer in time or answers something unreadable.
+TavrelFluorometerDetails probe_spectrofluorometer(const QString& port);
 
 // The value of an identity reply: the last piece after splitting at ":" and blanks, with one
 // leading "<" and one trailing ">" removed. ValueError "Invalid command" when it contains
