@@ -1,0 +1,314 @@
+#include "BaseMeasurement.h"
+
+#include "TavrelCommon/Errors.h"
+#include "TavrelCommon/TextForm.h"
+#include "models/data_models/ClickablePlotItem.h"
+#include "util/UtilityFunctions.h"
+
+#include <QDateTime>
+#include <QThread>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+QString to_text(const ReferenceArgument& reference) {
+    if (const auto* spectrum = std::get_if<SpectrumPtr>(&reference))
+        return to_text(*spectrum);
+    if (const auto* text = std::get_if<QString>(&reference))
+        return *text;
+    return "None";
+}
+
+QList<double> wavelength_list(double start, double end, double step) {
+    if (start > end)
+        step = -step;
+    const double length = std::ceil((end + step / 2.0 - start) / step);
+    QList<double> wavelengths;
+    if (!(length > 0) || !std::isfinite(length))
+        return wavelengths;
+    const auto n = static_cast<qsizetype>(length);
+    const double second = start + step;
+    const double delta = second - start;
+    wavelengths.reserve(n);
+    wavelengths << start;
+    if (n > 1)
+        wavelengths << second;
+    for (qsizetype i = 2; i < n; ++i)
+        wavelengths << start + static_cast<double>(i) * delta;
+    return wavelengths;
+}
+
+BaseMeasurement::BaseMeasurement(const TavrelFluorometerDetails& device,
+                                 const MeasurementSettings& settings,
+                                 const ReferenceArgument& reference)
+    : measurement_signals(std::make_unique<MeasurementSignals>()),
+      fluorometer(make_instrument(device.address, device.is_photometer)), settings(settings),
+      is_reference(std::holds_alternative<QString>(reference)),
+      reference(std::holds_alternative<SpectrumPtr>(reference) ? std::get<SpectrumPtr>(reference)
+                                                               : nullptr),
+      logger(get_logger("src.models.BaseMeasurement")) {
+    setAutoDelete(false);
+    // A stop request also ends a wait for a monochromator's motor.
+    const auto stopRequested = [this] { return stop.load(); };
+    fluorometer->input_monochromator->set_stop_request(stopRequested);
+    if (Spectrofluorometer* instrument = spectrofluorometer())
+        instrument->output_monochromator->set_stop_request(stopRequested);
+}
+
+BaseMeasurement::~BaseMeasurement() = default;
+
+Spectrofluorometer* BaseMeasurement::spectrofluorometer() const {
+    return dynamic_cast<Spectrofluorometer*>(fluorometer.get());
+}
+
+void BaseMeasurement::setStop() {
+    log_function_start(logger, "setStop");
+    stop = true;
+}
+
+void BaseMeasurement::_runTask(const QString& kind_name) {
+    log_function_start(logger, kind_name + ".run");
+    stop = false;
+    try {
+        _runMeasurementLoop();
+        _finalise();
+    } catch (const ConnectionError&) {
+        emit measurement_signals->comm_error_signal(ErrorInfo::current());
+        stop = true;
+    } catch (const SerialPortError&) {
+        emit measurement_signals->comm_error_signal(ErrorInfo::current());
+        stop = true;
+    } catch (const ValueError&) {
+        emit measurement_signals->comm_error_signal(ErrorInfo::current());
+        stop = true;
+    } catch (...) {
+        emit measurement_signals->unhandled_signal(ErrorInfo::current());
+        stop = true;
+        _finalise();
+    }
+    emit measurement_signals->finished_signal();
+}
+
+void BaseMeasurement::_runMeasurementLoop() {
+    log_function_start(logger, "_runMeasurementLoop");
+    fluorometer->connect();
+    const auto started = Clock::now();
+    if (!settings.total_duration) {
+        _runMeasurement();
+        return;
+    }
+    const double total = *settings.total_duration;
+    const double interval = settings.time_interval.value_or(0.0);
+    double current = 0.0;
+    double next = 0.0;
+    while (current <= total && !stop) {
+        if (current < next) {
+            QThread::msleep(10);
+            current = secondsSince(started);
+            continue;
+        }
+        _runMeasurement();
+        fluorometer->setLightPower(light_source, 0);
+        current = secondsSince(started);
+        next = current + interval;
+        measurement_index = measurement_index.value_or(0) + 1;
+    }
+}
+
+void BaseMeasurement::_runMeasurement() {
+    log_function_start(logger, "_runMeasurement");
+    const QString timestamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    const qint64 background = _measureBackground();
+    const QList<double> wavelengths = _getWavelengthList();
+    _initialise();
+
+    QList<double> recordedWavelengths;
+    QList<qint64> counts;
+    QList<double> plotted;
+    const QString colour = random_colour();
+
+    std::optional<QList<qint64>> referenceCounts;
+    if (reference && !is_reference) {
+        referenceCounts = _checkReference(wavelengths);
+        if (!referenceCounts)
+            reference.reset(); // for this run and every later one
+    }
+
+    emit measurement_signals->new_signal(colour, is_reference);
+    emit measurement_signals->message_signal("Performing measurement");
+    for (qsizetype i = 0; i < wavelengths.size(); ++i) {
+        if (stop)
+            break;
+        const double wavelength = wavelengths[i];
+        const qint64 count = _measureWavelength(wavelength, background);
+        const double value = reference ? _specificMeasurementStep(count, (*referenceCounts)[i])
+                                       : static_cast<double>(count);
+        if (stop)
+            break; // the point measured while the stop came is discarded
+        recordedWavelengths << wavelength;
+        counts << count;
+        plotted << value;
+        emit measurement_signals->data_signal(wavelength, value);
+    }
+    if (counts.isEmpty())
+        return;
+
+    if (saturated)
+        _saturationWarning();
+
+    const auto [red, green, blue] = hex_to_rgb(colour);
+    const QPen pen(QColor(red, green, blue), 4, is_reference ? Qt::DashLine : Qt::SolidLine);
+    auto item = std::make_shared<ClickablePlotItem>(recordedWavelengths, plotted,
+                                                    measurement_index.value_or(0), pen);
+    // The plot lives on the GUI thread; the item follows it there.
+    item->moveToThread(measurement_signals->thread());
+
+    auto spectrum = std::make_shared<Spectrum>();
+    spectrum->wavelengths = recordedWavelengths;
+    spectrum->counts = counts;
+    spectrum->name = QString("%1 %2").arg(settings.measurement_type, to_text(measurement_index));
+    spectrum->measurement_type = settings.measurement_type;
+    spectrum->timestamp = timestamp;
+    spectrum->colour = colour;
+    spectrum->is_reference = is_reference;
+    spectrum->settings = settings;
+    spectrum->index = measurement_index;
+    spectrum->plot_item = std::move(item);
+    spectrum->reference = reference;
+    emit measurement_signals->spectrum_signal(spectrum);
+}
+
+void BaseMeasurement::_lightsOff() {
+    fluorometer->set_white_light_power(0);
+    fluorometer->switchUVLightOff(); // sends nothing to a spectrophotometer
+}
+
+qint64 BaseMeasurement::_measureBackground() {
+    log_function_start(logger, "_measureBackground");
+    emit measurement_signals->message_signal("Measuring background count");
+    _lightsOff();
+    return _measureWavelength(0, 0);
+}
+
+void BaseMeasurement::_initialise() {
+    log_function_start(logger, "_initialise");
+    emit measurement_signals->message_signal("Initialising measurement");
+    monochromator->set_wavelength(settings.start_wavelength);
+    if (settings.excite_wavelength)
+        fluorometer->input_monochromator->set_wavelength(*settings.excite_wavelength);
+    fluorometer->setLightPower(light_source, settings.light_power);
+}
+
+QList<double> BaseMeasurement::_getWavelengthList() {
+    const double start = settings.start_wavelength;
+    const double end = settings.end_wavelength;
+    double step = settings.step_wavelength;
+    log_debug(logger, QString("Generating wavelength list from %1 nm to %2 nm with step size %3 nm")
+                          .arg(format_real(start), format_real(end), format_real(step)));
+    return wavelength_list(start, end, step);
+}
+
+qint64 BaseMeasurement::_measureWavelength(double wavelength, qint64 background) {
+    log_function_start(logger, "_measureWavelength",
+                       {named("wavelength", wavelength), named("background", background)});
+    if (wavelength != 0) {
+        try {
+            monochromator->set_wavelength_direct(wavelength);
+        } catch (const ConnectionError&) {
+            fluorometer->attemptReconnect();
+            monochromator->set_wavelength_direct(wavelength);
+        }
+        if (settings.delay > 0)
+            _delayMeasurement();
+    }
+    return _averageCounts() - background;
+}
+
+void BaseMeasurement::_delayMeasurement() {
+    log_function_start(logger, "_delayMeasurement", {named("delay", settings.delay)});
+    _sleepUnlessStopped(settings.delay);
+}
+
+void BaseMeasurement::_sleepUnlessStopped(double seconds) {
+    const auto started = Clock::now();
+    while (!stop && secondsSince(started) < seconds)
+        QThread::msleep(10);
+}
+
+qint64 BaseMeasurement::_averageCounts() {
+    log_function_start(logger, "_averageCounts", {named("averaging", settings.averaging)});
+    if (settings.averaging < 1)
+        return 0;
+    double total = 0.0;
+    for (int pass = 0; pass < settings.averaging; ++pass) {
+        if (stop)
+            return 0;
+        total += static_cast<double>(_accumulateCounts());
+    }
+    return static_cast<qint64>(std::trunc(total / settings.averaging));
+}
+
+qint64 BaseMeasurement::_accumulateCounts() {
+    log_function_start(logger, "_accumulateCounts", {named("accumulation", settings.accumulation)});
+    qint64 sum = 0;
+    for (int reading = 0; reading < settings.accumulation; ++reading) {
+        if (stop)
+            return sum;
+        const qint64 count = _readDetector();
+        if (count >= sipm->max_count())
+            saturated = true;
+        sum += count;
+    }
+    return sum;
+}
+
+qint64 BaseMeasurement::_readDetector() {
+    try {
+        return sipm->read_count();
+    } catch (const ConnectionError&) {
+        fluorometer->attemptReconnect();
+        return sipm->read_count();
+    }
+}
+
+std::optional<QList<qint64>> BaseMeasurement::_checkReference(const QList<double>& wavelengths) {
+    log_function_start(logger, "_checkReference", {named("points", wavelengths.size())});
+    if (reference->counts.size() == wavelengths.size())
+        return reference->counts;
+    // The flag goes up before the question, so the answer cannot come before we wait for it.
+    wait = true;
+    emit measurement_signals->ref_warning_signal(REFERENCE_QUESTION);
+    while (wait && !stop)
+        QThread::msleep(10);
+    return std::nullopt;
+}
+
+void BaseMeasurement::_saturationWarning() {
+    log_function_start(logger, "_saturationWarning");
+    emit measurement_signals->count_warning_signal(SATURATION_WARNING);
+}
+
+void BaseMeasurement::_finalise() {
+    log_function_start(logger, "_finalise");
+    try {
+        _lightsOff();
+        monochromator->goHome();
+        fluorometer->close();
+    } catch (...) {
+        emit measurement_signals->unhandled_signal(ErrorInfo::current());
+    }
+}
+
+double BaseMeasurement::_specificMeasurementStep(qint64, qint64) {
+    throw std::logic_error("This method must be implemented by subclasses.");
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "TavrelCommon/Logging.h"
+#include "TavrelDeviceFinder/DeviceDetails.h"
+#include "models/MeasurementSignals.h"
+#include "models/data_models/MeasurementData.h"
+#include "models/data_models/SettingsData.h"
+#include "models/hardware_models/TavrelSpectrofluorometer.h"
+
+#include <QRunnable>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// What a scan is told about its reference: nothing, the spectrum to use, or any text (the
+// toolbar's "reference" choice) when the scan measures a reference itself.
+using ReferenceArgument = std::variant<std::monostate, SpectrumPtr, QString>;
+
+QString to_text(const ReferenceArgument& reference);
+
+// The scan's wavelengths: the half-open range from start towards end + step/2 (the step's sign
+// follows start and end), element i >= 2 being start + i * ((start + step) - start), exactly as
+// an arange in double precision. Start = end gives one point.
+QList<double> wavelength_list(double start, double end, double step);
+
+// The scan routine shared by the measurement kinds. On a pool thread it connects to the
+// instrument, measures a background with the lights off, steps the kind's monochromator over the
+// wavelength range reading the kind's detector, reports each point and hands over a finished
+// Spectrum; periodically when the settings ask for it. The GUI thread talks to a running task only
+// through the atomic flags `stop` and `wait`. Auto-delete is off: the presenter owns the task.
+class BaseMeasurement : public QRunnable {
+public:
+    static constexpr const char* REFERENCE_QUESTION =
+        "Selected reference spectrum length does not match measurement length. Continue without "
+        "reference measurement?\n(A reference can be added later.)";
+    static constexpr const char* SATURATION_WARNING =
+        "One or more measurements are saturating the detector. Consider reducing the light power "
+        "or slit width to avoid saturation.";
+
+    BaseMeasurement(const TavrelFluorometerDetails& device, const MeasurementSettings& settings,
+                    const ReferenceArgument& reference = {});
+    ~BaseMeasurement() override;
+    BaseMeasurement(const BaseMeasurement&) = delete;
+    BaseMeasurement& operator=(const BaseMeasurement&) = delete;
+
+    // Asks the task to stop; it ends at the next point, pass, reading or sleep.
+    void setStop();
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> wait{false};
+    std::atomic<bool> saturated{false};
+    const std::unique_ptr<MeasurementSignals> measurement_signals;
+    const std::unique_ptr<Spectrophotometer> fluorometer;
+    const MeasurementSettings settings;
+    const bool is_reference;
+    SpectrumPtr reference;
+    FluoroMonochromator* monochromator = nullptr; // chosen by the kind
+    FluoroSiPM* sipm = nullptr;                   // chosen by the kind
+    int light_source = 1;
+    std::optional<int> measurement_index;
+
+    // The steps of a task; the kinds call or replace them.
+    virtual void _runMeasurementLoop();
+    virtual void _runMeasurement();
+    virtual qint64 _measureBackground();
+    virtual void _initialise();
+    virtual QList<double> _getWavelengthList();
+    virtual qint64 _measureWavelength(double wavelength, qint64 background);
+    virtual void _delayMeasurement();
+    virtual qint64 _averageCounts();
+    virtual qint64 _accumulateCounts();
+    virtual std::optional<QList<qint64>> _checkReference(const QList<double>& wavelengths);
+    virtual void _saturationWarning();
+    virtual void _finalise();
+    virtual double _specificMeasurementStep(qint64 sample, qint64 reference_count);
+
+    // One detector reading, reconnecting once after a ConnectionError.
+    virtual qint64 _readDetector();
+    // The spectrofluorometer behind `fluorometer`, or null on a spectrophotometer.
+    Spectrofluorometer* spectrofluorometer() const;
+
+protected:
+    // The task entry point shared by the kinds: the loop, failure handling, then finished_signal.
+    void _runTask(const QString& kind_name);
+    // Switches the white light and, on a spectrofluorometer, the UV light off.
+    void _lightsOff();
+    // Sleeps in 10 ms steps for `seconds` or until `stop` is set.
+    void _sleepUnlessStopped(double seconds);
+
+    Logger logger;
+};

@@ -1,0 +1,255 @@
+#include "ControlRunner.h"
+
+#include "TavrelCommon/Errors.h"
+#include "util/Defaults.h"
+
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+template <typename Signature>
+QString nameIn(Signature operation,
+               std::initializer_list<std::pair<Signature, const char*>> names) {
+    for (const auto& [candidate, name] : names)
+        if (candidate == operation)
+            return name;
+    return "unknown";
+}
+
+} // namespace
+
+ControlSignals::ControlSignals(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<ErrorInfo>();
+}
+
+ControlThread::ControlThread(std::shared_ptr<Spectrophotometer> device)
+    : device(std::move(device)), control_signals(std::make_unique<ControlSignals>()),
+      logger_(get_logger("src.models.ControlRunner")) {
+    setAutoDelete(false);
+    log_initialisation(logger_, "ControlThread", {},
+                       {{"device", QString("%1(\"%2\")")
+                                       .arg(this->device->hasUVLight() ? "Spectrofluorometer"
+                                                                       : "Spectrophotometer",
+                                            this->device->com_port())}});
+}
+
+ControlThread::~ControlThread() = default;
+
+QString ControlThread::operationName(void (ControlThread::*operation)()) {
+    using Op = void (ControlThread::*)();
+    return nameIn<Op>(operation,
+                      {{&ControlThread::inputMonochromatorOff, "inputMonochromatorOff"},
+                       {&ControlThread::outputMonochromatorOff, "outputMonochromatorOff"},
+                       {&ControlThread::getWhiteLightPower, "getWhiteLightPower"},
+                       {&ControlThread::getUVLightPower, "getUVLightPower"},
+                       {&ControlThread::absorbPdAutoBaseline, "absorbPdAutoBaseline"},
+                       {&ControlThread::emitPdAutoBaseline, "emitPdAutoBaseline"}});
+}
+
+QString ControlThread::operationName(void (ControlThread::*operation)(double)) {
+    using Op = void (ControlThread::*)(double);
+    return nameIn<Op>(operation,
+                      {{&ControlThread::changeInputWavelength, "changeInputWavelength"},
+                       {&ControlThread::changeOutputWavelength, "changeOutputWavelength"}});
+}
+
+QString ControlThread::operationName(void (ControlThread::*operation)(int)) {
+    using Op = void (ControlThread::*)(int);
+    return nameIn<Op>(operation, {{&ControlThread::setWhiteLightPower, "setWhiteLightPower"},
+                                  {&ControlThread::setUVLightPower, "setUVLightPower"}});
+}
+
+QString ControlThread::operationName(void (ControlThread::*operation)(bool)) {
+    using Op = void (ControlThread::*)(bool);
+    return nameIn<Op>(
+        operation,
+        {{&ControlThread::absorbPdToggleTempCompensation, "absorbPdToggleTempCompensation"},
+         {&ControlThread::emitPdToggleTempCompensation, "emitPdToggleTempCompensation"}});
+}
+
+void ControlThread::_setPending(const QString& name, const QStringList& arguments,
+                                std::function<void()> operation) {
+    log_function_start(logger_, "setFunction",
+                       {{"func", name}, {"args", "[" + arguments.join(", ") + "]"}});
+    const std::scoped_lock lock(mutex_);
+    func_ = std::move(operation);
+}
+
+void ControlThread::setPause() {
+    log_function_start(logger_, "setPause");
+    pause = true;
+}
+
+void ControlThread::setStop() {
+    log_function_start(logger_, "setStop");
+    stop = true;
+}
+
+Spectrofluorometer* ControlThread::_fluorometer() const {
+    return dynamic_cast<Spectrofluorometer*>(device.get());
+}
+
+bool ControlThread::_hasPending() {
+    const std::scoped_lock lock(mutex_);
+    return static_cast<bool>(func_);
+}
+
+bool ControlThread::_runFunction() {
+    std::function<void()> operation;
+    {
+        const std::scoped_lock lock(mutex_);
+        operation = std::exchange(func_, nullptr);
+    }
+    if (!operation)
+        return false;
+    log_function_start(logger_, "_runFunction");
+    operation();
+    return true;
+}
+
+void ControlThread::_closeLink() {
+    try {
+        device->close();
+    } catch (...) {
+        log_traceback(logger_, ErrorInfo::current());
+    }
+}
+
+bool ControlThread::_readDetector(FluoroSiPM& detector, std::atomic<bool>& flag, bool absorption) {
+    try {
+        const auto count = static_cast<int>(detector.read_count());
+        if (absorption)
+            emit control_signals->pd_read_absorb(count);
+        else
+            emit control_signals->pd_read_emit(count);
+        return true;
+    } catch (const ValueError&) {
+        // An unreadable reply: stop reading this detector, keep the worker going.
+        flag = false;
+        if (absorption)
+            emit control_signals->pd_error_absorb(ABSORB_READ_ERROR);
+        else
+            emit control_signals->pd_error_emit(EMIT_READ_ERROR);
+        return true;
+    } catch (...) {
+        emit control_signals->comm_error(ErrorInfo::current());
+        stop = true;
+        return false;
+    }
+}
+
+void ControlThread::run() {
+    log_function_start(logger_, "run");
+    try {
+        device->connect();
+    } catch (...) {
+        emit control_signals->comm_error(ErrorInfo::current());
+        return;
+    }
+    while (!stop) {
+        if (pause) {
+            _closeLink();
+            emit control_signals->paused();
+            return;
+        }
+        try {
+            _runFunction();
+        } catch (...) {
+            // The link goes with the instrument object, which the presenter drops on comm_error.
+            emit control_signals->comm_error(ErrorInfo::current());
+            return;
+        }
+        bool reading = false;
+        if (pd_absorb_on) {
+            reading = true;
+            if (!_readDetector(*device->absorption_detector, pd_absorb_on, true))
+                break;
+        }
+        Spectrofluorometer* fluorometer = _fluorometer();
+        if (pd_emit_on && fluorometer) {
+            reading = true;
+            if (!_readDetector(*fluorometer->emission_detector, pd_emit_on, false))
+                break;
+        }
+        // A pass that read nothing idles, also when the emission flag is set on an instrument
+        // without an emission detector (the flag alone would make the loop spin).
+        if (!reading && !_hasPending())
+            QThread::msleep(10);
+    }
+    _closeLink();
+    emit control_signals->finished();
+}
+
+void ControlThread::changeInputWavelength(double wavelength) {
+    log_function_start(logger_, "changeInputWavelength", {named("wavelength", wavelength)});
+    device->input_monochromator->set_wavelength(wavelength);
+    emit control_signals->mc_wave_input(wavelength);
+}
+
+void ControlThread::inputMonochromatorOff() {
+    log_function_start(logger_, "inputMonochromatorOff");
+    device->input_monochromator->set_position(Defaults::MC_OFF_POSITION);
+}
+
+void ControlThread::changeOutputWavelength(double wavelength) {
+    log_function_start(logger_, "changeOutputWavelength", {named("wavelength", wavelength)});
+    if (Spectrofluorometer* fluorometer = _fluorometer()) {
+        fluorometer->output_monochromator->set_wavelength(wavelength);
+        emit control_signals->mc_wave_output(wavelength);
+    }
+}
+
+void ControlThread::outputMonochromatorOff() {
+    log_function_start(logger_, "outputMonochromatorOff");
+    if (Spectrofluorometer* fluorometer = _fluorometer())
+        fluorometer->output_monochromator->set_position(Defaults::MC_OFF_POSITION);
+}
+
+void ControlThread::setWhiteLightPower(int power) {
+    log_function_start(logger_, "setWhiteLightPower");
+    device->set_white_light_power(power);
+    getWhiteLightPower();
+}
+
+void ControlThread::getWhiteLightPower() {
+    log_function_start(logger_, "getWhiteLightPower");
+    emit control_signals->white_light_power(device->white_light_power());
+}
+
+void ControlThread::setUVLightPower(int power) {
+    log_function_start(logger_, "setUVLightPower");
+    if (Spectrofluorometer* fluorometer = _fluorometer()) {
+        fluorometer->set_uv_light_power(power);
+        getUVLightPower();
+    }
+}
+
+void ControlThread::getUVLightPower() {
+    log_function_start(logger_, "getUVLightPower");
+    if (Spectrofluorometer* fluorometer = _fluorometer())
+        emit control_signals->uv_light_power(fluorometer->uv_light_power());
+}
+
+void ControlThread::absorbPdAutoBaseline() {
+    log_function_start(logger_, "absorbAutoBaseline");
+    device->absorption_detector->zero();
+}
+
+void ControlThread::absorbPdToggleTempCompensation(bool state) {
+    log_function_start(logger_, "absorbPdToggleTempCompensation", {named("state", state)});
+    device->absorption_detector->set_temp_compensation(state);
+}
+
+void ControlThread::emitPdAutoBaseline() {
+    log_function_start(logger_, "emitAutoBaseline");
+    if (Spectrofluorometer* fluorometer = _fluorometer())
+        fluorometer->emission_detector->zero();
+}
+
+void ControlThread::emitPdToggleTempCompensation(bool state) {
+    log_function_start(logger_, "emitPdToggleTempCompensation", {named("state", state)});
+    if (Spectrofluorometer* fluorometer = _fluorometer())
+        fluorometer->emission_detector->set_temp_compensation(state);
+}

@@ -1,0 +1,207 @@
+#include "SimulatedInstrumentFixture.h"
+
+#include "TavrelCommon/TextForm.h"
+#include "models/ControlRunner.h"
+
+#include "support/TestSupport.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A control worker on a simulated instrument, with what it reported, as short texts in the
+// order the GUI thread received them: "comm_error:ConnectionError", "pd_error_absorb:...",
+// "absorb", "emit", "mc_wave_input:450.0", "white:50", "uv:20", "paused", "finished".
+class ControlFixture : public QObject {
+public:
+    explicit ControlFixture(sim::InstrumentKind kind = sim::InstrumentKind::Spectrofluorometer)
+        : instrument(kind) {
+        const TavrelFluorometerDetails details = instrument.device();
+        std::shared_ptr<Spectrophotometer> device;
+        if (details.is_photometer)
+            device = std::make_shared<Spectrophotometer>(details.address);
+        else
+            device = std::make_shared<Spectrofluorometer>(details.address);
+        worker = std::make_unique<ControlThread>(device);
+        ControlSignals* s = worker->control_signals.get();
+        connect(s, &ControlSignals::comm_error, this,
+                [this](const ErrorInfo& e) { events << "comm_error:" + e.kind; });
+        connect(s, &ControlSignals::pd_error_absorb, this,
+                [this](const QString& text) { events << "pd_error_absorb:" + text; });
+        connect(s, &ControlSignals::pd_error_emit, this,
+                [this](const QString& text) { events << "pd_error_emit:" + text; });
+        connect(s, &ControlSignals::pd_read_absorb, this, [this](int) { events << "absorb"; });
+        connect(s, &ControlSignals::pd_read_emit, this, [this](int) { events << "emit"; });
+        connect(s, &ControlSignals::mc_wave_input, this,
+                [this](double w) { events << "mc_wave_input:" + format_real(w); });
+        connect(s, &ControlSignals::mc_wave_output, this,
+                [this](double w) { events << "mc_wave_output:" + format_real(w); });
+        connect(s, &ControlSignals::white_light_power, this,
+                [this](int p) { events << QString("white:%1").arg(p); });
+        connect(s, &ControlSignals::uv_light_power, this,
+                [this](int p) { events << QString("uv:%1").arg(p); });
+        connect(s, &ControlSignals::paused, this, [this] { events << "paused"; });
+        connect(s, &ControlSignals::finished, this, [this] { events << "finished"; });
+    }
+    ~ControlFixture() override {
+        worker->setStop();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    void start() { QThreadPool::globalInstance()->start(worker.get()); }
+    bool waitFor(const QString& event) {
+        return test_support::waitUntil([&] { return events.contains(event); });
+    }
+    // Waits until the worker has left the pool, then lets queued signals arrive.
+    void waitForEnd() {
+        QThreadPool::globalInstance()->waitForDone();
+        test_support::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    // What the instrument got after the worker opened the link.
+    QStringList commands() { return instrument.commands(); }
+
+    SimulatedInstrumentFixture instrument;
+    std::unique_ptr<ControlThread> worker;
+    QStringList events;
+};
+
+} // namespace
+
+TEST(ControlThread, APauseDropsThePendingOperation) {
+    ControlFixture fixture;
+    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.worker->setPause();
+    fixture.start();
+    fixture.waitForEnd();
+    EXPECT_EQ(fixture.events, QStringList({"paused"}));
+    EXPECT_TRUE(fixture.commands().isEmpty());
+}
+
+TEST(ControlThread, StopWinsOverPause) {
+    ControlFixture fixture;
+    fixture.worker->setPause();
+    fixture.worker->setStop();
+    fixture.start();
+    fixture.waitForEnd();
+    EXPECT_EQ(fixture.events, QStringList({"finished"}));
+}
+
+TEST(ControlThread, RunsOperationsAndReportsWhatTheyDid) {
+    ControlFixture fixture;
+    fixture.start();
+    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 0.0);
+    ASSERT_TRUE(fixture.waitFor("mc_wave_input:0.0"));
+    fixture.worker->setFunction(&ControlThread::setWhiteLightPower, 50);
+    ASSERT_TRUE(fixture.waitFor("white:50"));
+    fixture.worker->setFunction(&ControlThread::setUVLightPower, 20);
+    ASSERT_TRUE(fixture.waitFor("uv:20"));
+    fixture.worker->setFunction(&ControlThread::inputMonochromatorOff);
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] { return fixture.instrument.commandsStartingWith("<MC1 goto 10000>").size() >= 1; }));
+    fixture.worker->setStop();
+    ASSERT_TRUE(fixture.waitFor("finished"));
+
+    const QStringList commands = fixture.commands();
+    EXPECT_TRUE(commands.contains("<MC1 wavelength 0.0>"));
+    EXPECT_LT(commands.indexOf("<LS1 50>"), commands.indexOf("<LS1?>"));
+    EXPECT_LT(commands.indexOf("<LS2 20>"), commands.indexOf("<LS2?>"));
+    EXPECT_EQ(fixture.instrument.lightPower(1), 50);
+}
+
+TEST(ControlThread, OnlyTheLastOfTwoQueuedOperationsRuns) {
+    ControlFixture fixture;
+    // The worker is busy with a slow detector reading while both are queued.
+    fixture.instrument.simulator().injectFault({.kind = sim::FaultKind::Late,
+                                                .match = "PD1 read",
+                                                .count = 1,
+                                                .skip = 0,
+                                                .delay = std::chrono::milliseconds(300)});
+    fixture.worker->pd_absorb_on = true;
+    fixture.start();
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] { return !fixture.instrument.commandsStartingWith("<PD1 read").isEmpty(); }));
+    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 500.0);
+    ASSERT_TRUE(fixture.waitFor("mc_wave_input:500.0"));
+    fixture.worker->setStop();
+    ASSERT_TRUE(fixture.waitFor("finished"));
+
+    EXPECT_FALSE(fixture.events.contains("mc_wave_input:450.0"));
+    EXPECT_TRUE(fixture.instrument.commandsStartingWith("<MC1 wavelength 450").isEmpty());
+}
+
+TEST(ControlThread, FluorometerOnlyOperationsDoNothingOnASpectrophotometer) {
+    ControlFixture fixture(sim::InstrumentKind::Spectrophotometer);
+    fixture.worker->pd_emit_on = true;
+    fixture.start();
+    fixture.worker->setFunction(&ControlThread::changeOutputWavelength, 500.0);
+    const auto drain = [&] {
+        test_support::waitUntil([] { return false; }, std::chrono::milliseconds(60));
+    };
+    drain();
+    fixture.worker->setFunction(&ControlThread::outputMonochromatorOff);
+    drain();
+    fixture.worker->setFunction(&ControlThread::setUVLightPower, 30);
+    drain();
+    fixture.worker->setFunction(&ControlThread::getUVLightPower);
+    drain();
+    fixture.worker->setFunction(&ControlThread::emitPdAutoBaseline);
+    drain();
+    fixture.worker->setFunction(&ControlThread::emitPdToggleTempCompensation, true);
+    drain();
+    fixture.worker->setStop();
+    ASSERT_TRUE(fixture.waitFor("finished"));
+    EXPECT_EQ(fixture.events, QStringList({"finished"}));
+    EXPECT_TRUE(fixture.commands().isEmpty());
+}
+
+TEST(ControlThread, AnUnreadableReadingStopsOnlyThatDetector) {
+    ControlFixture fixture;
+    fixture.instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::Unreadable, .match = "PD1 read", .count = 1});
+    fixture.worker->pd_absorb_on = true;
+    fixture.worker->pd_emit_on = true;
+    fixture.start();
+    ASSERT_TRUE(test_support::waitUntil([&] { return fixture.events.count("emit") >= 3; }));
+    fixture.worker->setStop();
+    ASSERT_TRUE(fixture.waitFor("finished"));
+
+    EXPECT_EQ(fixture.events.first(), "pd_error_absorb:No response from absorption photodetector");
+    EXPECT_EQ(fixture.events.count("absorb"), 0);
+    EXPECT_FALSE(fixture.worker->pd_absorb_on);
+    EXPECT_FALSE(fixture.events.contains("comm_error:ValueError"));
+}
+
+TEST(ControlThread, ADetectorWithNoResponseEndsTheWorker) {
+    ControlFixture fixture;
+    fixture.instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::NoResponse, .match = "PD2 read"});
+    fixture.worker->pd_emit_on = true;
+    fixture.start();
+    fixture.waitForEnd();
+    EXPECT_EQ(fixture.events, QStringList({"comm_error:ConnectionError", "finished"}));
+}
+
+TEST(ControlThread, AFailedOperationReportsOnlyTheFailure) {
+    ControlFixture fixture;
+    fixture.instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::InvalidCommand, .match = "MC1 wavelength"});
+    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.start();
+    fixture.waitForEnd();
+    EXPECT_EQ(fixture.events, QStringList({"comm_error:ValueError"}));
+}
+
+TEST(ControlThread, APortThatCannotBeOpenedReportsOnlyTheFailure) {
+    auto device = std::make_shared<Spectrophotometer>("/nonexistent/port");
+    ControlThread worker(device);
+    QStringList events;
+    QObject::connect(worker.control_signals.get(), &ControlSignals::comm_error,
+                     [&](const ErrorInfo& e) { events << e.kind; });
+    QObject::connect(worker.control_signals.get(), &ControlSignals::finished,
+                     [&] { events << "finished"; });
+    worker.run();
+    EXPECT_EQ(events, QStringList({"SerialPortError"}));
+}

@@ -1,0 +1,296 @@
+#include "ScanRecorder.h"
+#include "SimulatedInstrumentFixture.h"
+
+#include "models/AbsorbanceMeasurement.h"
+#include "models/EmissionMeasurement.h"
+#include "models/ExcitationMeasurement.h"
+#include "models/data_models/ClickablePlotItem.h"
+
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QStringList dataEvents(const QStringList& events) {
+    return events.filter(QRegularExpression("^data:"));
+}
+
+// The reads of the absorption detector the simulator has answered so far.
+qsizetype absorptionReads(SimulatedInstrumentFixture& instrument) {
+    return instrument.commandsStartingWith("<PD1 read").size();
+}
+
+} // namespace
+
+TEST(WavelengthList, FollowsArangeInDoublePrecision) {
+    struct Case {
+        double start, end, step;
+        QList<double> expected;
+    };
+    const Case cases[] = {
+        {400, 402, 1, {400, 401, 402}},
+        {402, 400, 1, {402, 401, 400}},
+        {400, 400, 1, {400}},
+        {400, 405.5, 2, {400, 402, 404, 406}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wavelength_list(c.start, c.end, c.step), c.expected) << c.start << "-" << c.end;
+
+    const QList<double> fine = wavelength_list(385.3, 400, 1.1);
+    ASSERT_EQ(fine.size(), 14);
+    EXPECT_EQ(fine[1], 386.40000000000003);
+    EXPECT_EQ(fine[13], 385.3 + 13 * ((385.3 + 1.1) - 385.3));
+}
+
+TEST(ScanRoutine, OneRunReportsItsStagesInOrderAndLeavesTheInstrumentIdle) {
+    SimulatedInstrumentFixture instrument;
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 402));
+    scan.measurement_index = 3;
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+
+    EXPECT_EQ(recorder.events,
+              QStringList({"message:Measuring background count", "message:Initialising measurement",
+                           "new", "message:Performing measurement", "data:400.0", "data:401.0",
+                           "data:402.0", "spectrum:Absorbance 3", "finished"}));
+    const SpectrumPtr spectrum = recorder.spectra.at(0);
+    EXPECT_EQ(spectrum->wavelengths, QList<double>({400, 401, 402}));
+    EXPECT_EQ(spectrum->counts.size(), 3);
+    EXPECT_EQ(spectrum->index, 3);
+    EXPECT_FALSE(spectrum->is_reference);
+    EXPECT_TRUE(QRegularExpression("^#[0-9a-f]{6}$").match(spectrum->colour).hasMatch());
+    ASSERT_TRUE(spectrum->plot_item);
+    EXPECT_EQ(spectrum->plot_item->name(), 3);
+    EXPECT_EQ(spectrum->plot_item->pen().width(), 4);
+    EXPECT_EQ(spectrum->plot_item->pen().style(), Qt::SolidLine);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(spectrum->plot_item->yData()[i], double(spectrum->counts[i]));
+
+    // Background with the lights off, the start position, the light on, one direct move and one
+    // reading per point, then lights off and home.
+    const QStringList commands = instrument.commands();
+    const auto at = [&](const QString& command) { return commands.indexOf(command); };
+    EXPECT_LT(at("<LS1 0>"), at("<LS2 0>"));
+    EXPECT_LT(at("<LS2 0>"), at("<MC1 wavelength 400.0>"));
+    EXPECT_LT(at("<MC1 wavelength 400.0>"), at("<LS1 100>"));
+    EXPECT_LT(at("<LS1 100>"), at("<MC1 wavelengthd 400.0>"));
+    EXPECT_EQ(instrument.commandsStartingWith("<MC1 wavelengthd").size(), 3);
+    EXPECT_EQ(absorptionReads(instrument), 4);
+    EXPECT_EQ(commands.mid(commands.size() - 3), QStringList({"<LS1 0>", "<LS2 0>", "<MC1 home>"}));
+    EXPECT_EQ(instrument.lightPower(1), 0);
+}
+
+TEST(ScanRoutine, ASpectrophotometerIsNeverSentTheUvLight) {
+    SimulatedInstrumentFixture instrument(sim::InstrumentKind::Spectrophotometer);
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 401));
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+    EXPECT_EQ(recorder.spectra.size(), 1);
+    EXPECT_TRUE(instrument.commandsStartingWith("<LS2").isEmpty());
+    EXPECT_EQ(instrument.commandsStartingWith("<LS1 0>").size(), 2);
+}
+
+TEST(ScanRoutine, AStopWhileAPointIsMeasuredDiscardsThatPoint) {
+    // Stopping while the n-th point of ten is read keeps the n-1 points before it.
+    for (int stopAt : {4, 10}) {
+        SimulatedInstrumentFixture instrument;
+        // The reading of that point comes late: one background reading, then one per point.
+        instrument.simulator().injectFault({.kind = sim::FaultKind::Late,
+                                            .match = "PD1 read",
+                                            .count = 1,
+                                            .skip = stopAt,
+                                            .delay = std::chrono::milliseconds(400)});
+        AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+        ScanRecorder recorder(scan);
+        recorder.start();
+        ASSERT_TRUE(
+            test_support::waitUntil([&] { return absorptionReads(instrument) == stopAt + 1; }));
+        scan.setStop();
+        ASSERT_TRUE(recorder.waitForFinish());
+
+        EXPECT_EQ(dataEvents(recorder.events).size(), stopAt - 1) << stopAt;
+        ASSERT_EQ(recorder.spectra.size(), 1);
+        EXPECT_EQ(recorder.spectra[0]->wavelengths.size(), stopAt - 1);
+        EXPECT_EQ(recorder.events.last(), "finished");
+        EXPECT_EQ(instrument.lightPower(1), 0) << "the finishing steps still run";
+    }
+}
+
+TEST(ScanRoutine, AStopBeforeTheFirstPointGivesNoSpectrumButStillFinishes) {
+    SimulatedInstrumentFixture instrument;
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+    ScanRecorder recorder(scan);
+    // Asked while the run initialises: the start position and the light are still set.
+    QObject::connect(
+        scan.measurement_signals.get(), &MeasurementSignals::new_signal,
+        scan.measurement_signals.get(), [&] { scan.setStop(); }, Qt::DirectConnection);
+    ASSERT_TRUE(recorder.runToEnd());
+
+    EXPECT_TRUE(dataEvents(recorder.events).isEmpty());
+    EXPECT_TRUE(recorder.spectra.isEmpty());
+    EXPECT_EQ(recorder.events.last(), "finished");
+    EXPECT_TRUE(instrument.commands().contains("<LS1 100>"));
+    EXPECT_TRUE(instrument.commandsStartingWith("<MC1 wavelengthd").isEmpty());
+    EXPECT_EQ(instrument.commands().last(), "<MC1 home>");
+}
+
+TEST(ScanRoutine, AReferenceOfAnotherLengthIsAskedAboutOnce) {
+    auto reference = std::make_shared<Spectrum>();
+    reference->name = "Blank 1";
+    reference->counts = QList<qint64>(50, 1000);
+
+    for (bool yes : {true, false}) {
+        SimulatedInstrumentFixture instrument;
+        AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 450),
+                                   reference);
+        ScanRecorder recorder(scan);
+        recorder.answer = [yes] { return yes; };
+        ASSERT_TRUE(recorder.runToEnd());
+
+        EXPECT_EQ(recorder.events.count("ref_warning"), 1);
+        EXPECT_LT(recorder.events.indexOf("ref_warning"), recorder.events.indexOf("new"));
+        if (yes) {
+            ASSERT_EQ(recorder.spectra.size(), 1);
+            const SpectrumPtr spectrum = recorder.spectra[0];
+            EXPECT_EQ(spectrum->reference, nullptr);
+            EXPECT_EQ(spectrum->counts.size(), 51);
+            for (qsizetype i = 0; i < 51; ++i)
+                ASSERT_EQ(spectrum->plot_item->yData()[i], double(spectrum->counts[i]));
+        } else {
+            EXPECT_TRUE(recorder.spectra.isEmpty());
+            EXPECT_TRUE(dataEvents(recorder.events).isEmpty());
+            EXPECT_EQ(recorder.events.last(), "finished");
+        }
+    }
+}
+
+TEST(ScanRoutine, AFittingReferenceGivesAbsorbances) {
+    auto reference = std::make_shared<Spectrum>();
+    reference->counts = {2000, 4000, 8000};
+    SimulatedInstrumentFixture instrument;
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 402),
+                               reference);
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+    EXPECT_FALSE(recorder.events.contains("ref_warning"));
+    ASSERT_EQ(recorder.spectra.size(), 1);
+    const SpectrumPtr spectrum = recorder.spectra[0];
+    EXPECT_EQ(spectrum->reference, reference);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(spectrum->plot_item->yData()[i], AbsorbanceMeasurement::calculateAbsorbance(
+                                                       spectrum->counts[i], reference->counts[i]));
+}
+
+TEST(ScanRoutine, PeriodicRunsStartOnlyWithinTheTotalDuration) {
+    SimulatedInstrumentFixture instrument;
+    // Runs of about 0.4 s, 0.3 s apart, within 1.2 s: they start at about 0 s and 0.7 s; a third
+    // would start at about 1.4 s.
+    MeasurementSettings settings = scanSettings("Absorbance", 400, 403);
+    settings.delay = 0.1;
+    settings.time_interval = 0.3;
+    settings.total_duration = 1.2;
+    AbsorbanceMeasurement scan(instrument.device(), settings);
+    scan.measurement_index = 5;
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+
+    ASSERT_EQ(recorder.spectra.size(), 2);
+    EXPECT_EQ(recorder.spectra[0]->name, "Absorbance 5");
+    EXPECT_EQ(recorder.spectra[1]->name, "Absorbance 6");
+    EXPECT_EQ(recorder.events.count("message:Measuring background count"), 2);
+    EXPECT_EQ(scan.measurement_index, 7);
+    EXPECT_EQ(recorder.events.last(), "finished");
+}
+
+TEST(ScanRoutine, ACommunicationFailureEndsTheTaskWithTheLightLeftOn) {
+    SimulatedInstrumentFixture instrument;
+    // The detector stops answering at the third point, before and after the reconnection.
+    instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::NoResponse, .match = "PD1 read", .count = -1, .skip = 3});
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+
+    EXPECT_EQ(dataEvents(recorder.events).size(), 2);
+    EXPECT_TRUE(recorder.spectra.isEmpty());
+    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
+              QStringList({"comm_error:ConnectionError", "finished"}));
+    EXPECT_EQ(instrument.lightPower(1), 100);
+    EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());
+    EXPECT_TRUE(scan.stop);
+}
+
+namespace {
+
+// A scan whose wavelength list fails in a way that is not the instrument's.
+class FailingScan : public AbsorbanceMeasurement {
+public:
+    using AbsorbanceMeasurement::AbsorbanceMeasurement;
+    QList<double> _getWavelengthList() override { throw std::runtime_error("plot item failed"); }
+};
+
+} // namespace
+
+TEST(ScanRoutine, AnyOtherFailureStillSwitchesOffHomesAndCloses) {
+    SimulatedInstrumentFixture instrument;
+    FailingScan scan(instrument.device(), scanSettings("Absorbance", 400, 402));
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+
+    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
+              QStringList({"unhandled:runtime_error", "finished"}));
+    EXPECT_EQ(recorder.errors[0].message, "plot item failed");
+    EXPECT_EQ(instrument.commands().mid(instrument.commands().size() - 3),
+              QStringList({"<LS1 0>", "<LS2 0>", "<MC1 home>"}));
+    EXPECT_EQ(scan.fluorometer->connection(), nullptr);
+}
+
+TEST(ScanRoutine, ExcitationHomesTheOutputMonochromatorThenTheInput) {
+    SimulatedInstrumentFixture instrument;
+    MeasurementSettings settings = scanSettings("Fluorescence Excitation", 400, 401);
+    settings.measure_wavelength = 520.0;
+    ExcitationMeasurement scan(instrument.device(), settings);
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+    ASSERT_EQ(recorder.spectra.size(), 1);
+
+    const QStringList commands = instrument.commands();
+    EXPECT_LT(commands.indexOf("<MC1 wavelength 400.0>"),
+              commands.indexOf("<MC2 wavelength 520.0>"));
+    EXPECT_EQ(instrument.commandsStartingWith("<PD2 read").size(), 3);
+    EXPECT_EQ(commands.mid(commands.size() - 4),
+              QStringList({"<MC2 home>", "<LS1 0>", "<LS2 0>", "<MC1 home>"}));
+}
+
+TEST(ScanRoutine, EmissionScansTheOutputMonochromatorUnderTheChosenLight) {
+    SimulatedInstrumentFixture instrument;
+    MeasurementSettings settings = scanSettings("Fluorescence Emission", 500, 501);
+    settings.light_source = 2;
+    settings.light_power = 40;
+    EmissionMeasurement scan(instrument.device(), settings);
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+    ASSERT_EQ(recorder.spectra.size(), 1);
+
+    const QStringList commands = instrument.commands();
+    EXPECT_TRUE(commands.contains("<LS2 40>"));
+    EXPECT_EQ(instrument.commandsStartingWith("<MC2 wavelengthd").size(), 2);
+    EXPECT_TRUE(instrument.commandsStartingWith("<MC1 wavelength").isEmpty());
+    EXPECT_EQ(commands.mid(commands.size() - 3), QStringList({"<LS1 0>", "<LS2 0>", "<MC2 home>"}));
+}
+
+TEST(ScanRoutine, EveryPointReadsTheDetectorAveragingTimesAccumulationTimes) {
+    SimulatedInstrumentFixture instrument;
+    MeasurementSettings settings = scanSettings("Absorbance", 400, 401);
+    settings.averaging = 3;
+    settings.accumulation = 2;
+    AbsorbanceMeasurement scan(instrument.device(), settings);
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+    EXPECT_EQ(absorptionReads(instrument), 3 * 6) << "background and two points";
+}
