@@ -1,0 +1,312 @@
+#include "CliCommands.h"
+
+#include "ScanProgress.h"
+
+#include "TavrelCommon/Errors.h"
+#include "TavrelCommon/Logging.h"
+#include "TavrelDeviceFinder/DeviceFinder.h"
+#include "models/BaseMeasurement.h"
+#include "models/ControlRunner.h"
+#include "models/MeasurementFactory.h"
+#include "models/SpectrumFile.h"
+#include "simulator/InstrumentSimulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// The texts the program shows for the same failures.
+constexpr const char* SCAN_COMM_ERROR = "Error during measurement: could not communicate with "
+                                        "connected device. Please check the connection and try "
+                                        "again.";
+const QString SCAN_ERROR = "Error during measurement: ";
+constexpr const char* CONTROL_COMM_ERROR =
+    "Error communicating with connected device. Please check the connection and try again.";
+constexpr const char* DETECTOR_STOPPED = ", reading of the photodetector has been stopped.";
+
+// Writes one message at once, so that it never lands behind the progress line.
+void say(QTextStream& err, const QString& text) {
+    err << text << "\n";
+    err.flush();
+}
+
+Logger cliLogger() {
+    return get_logger("cli.lumivane-cli");
+}
+
+// Ctrl-C asks the running task to stop; a second one ends the process at once.
+std::atomic<bool> interrupted{false};
+
+void onInterrupt(int) {
+    interrupted = true;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The instrument a command talks to, with the simulator that serves it when simulated.
+struct Instrument {
+    TavrelFluorometerDetails details;
+    std::unique_ptr<sim::InstrumentSimulator> simulator;
+};
+
+std::unique_ptr<sim::InstrumentSimulator> startSimulator(bool photometer) {
+    sim::SimulatorOptions options;
+    options.kind = photometer ? sim::InstrumentKind::Spectrophotometer
+                              : sim::InstrumentKind::Spectrofluorometer;
+    options.timing = sim::TimingMode::Realistic;
+    return std::make_unique<sim::InstrumentSimulator>(options);
+}
+
+QString describe(const TavrelFluorometerDetails& device) {
+    QStringList fields{device.address,
+                       device.is_photometer ? "Spectrophotometer" : "Spectrofluorometer",
+                       device.product_id, QString::number(device.serial_no),
+                       device.firmware ? device.firmware->toString() : QString("None")};
+    if (device.connection_error)
+        fields << *device.connection_error;
+    return fields.join('\t');
+}
+
+// Finds the instrument of the choice; writes the reason to `err` and gives none when there is
+// no single instrument to use.
+std::optional<Instrument> findInstrument(const InstrumentChoice& choice, QTextStream& err) {
+    Instrument instrument;
+    try {
+        if (choice.simulate_photometer) {
+            instrument.simulator = startSimulator(*choice.simulate_photometer);
+            instrument.details = probe_spectrofluorometer(instrument.simulator->slavePath());
+            return instrument;
+        }
+        if (choice.port) {
+            instrument.details = probe_spectrofluorometer(*choice.port);
+            return instrument;
+        }
+        const auto found = find_spectrofluorometers();
+        if (found.isEmpty()) {
+            err << "No instrument found.\n";
+            return std::nullopt;
+        }
+        if (found.size() > 1) {
+            err << "Several instruments found; choose one with --port:\n";
+            for (const auto& [port, device] : found)
+                err << "  " << describe(device) << "\n";
+            return std::nullopt;
+        }
+        instrument.details = found.first().second;
+        return instrument;
+    } catch (const std::exception&) {
+        const ErrorInfo error = ErrorInfo::current();
+        log_traceback(cliLogger(), error);
+        err << "No instrument could be identified: " << error.message << "\n";
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err) {
+    std::unique_ptr<sim::InstrumentSimulator> simulator;
+    try {
+        if (command.instrument.simulate_photometer)
+            simulator = startSimulator(*command.instrument.simulate_photometer);
+        for (const auto& [port, device] : find_spectrofluorometers())
+            out << describe(device) << "\n";
+    } catch (const std::exception&) {
+        const ErrorInfo error = ErrorInfo::current();
+        log_traceback(cliLogger(), error);
+        err << "Device search failed: " << error.message << "\n";
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
+    if (!QDir(command.output).exists()) {
+        err << "Output folder does not exist: " << command.output << "\n";
+        return EXIT_FAILED;
+    }
+    std::optional<Instrument> instrument = findInstrument(command.instrument, err);
+    if (!instrument)
+        return EXIT_FAILED;
+
+    std::unique_ptr<BaseMeasurement> measurement;
+    try {
+        measurement = make_measurement(instrument->details, command.settings,
+                                       command.reference ? ReferenceArgument(QString("reference"))
+                                                         : ReferenceArgument());
+    } catch (const ValueError& error) {
+        err << error.message() << "\n";
+        return EXIT_FAILED;
+    }
+    measurement->measurement_index = 1;
+    const qsizetype points =
+        wavelength_list(command.settings.start_wavelength, command.settings.end_wavelength,
+                        command.settings.step_wavelength)
+            .size();
+
+    ScanProgress progress;
+    int spectra = 0;
+    bool failed = false;
+    QEventLoop loop;
+    MeasurementSignals* signals_ = measurement->measurement_signals.get();
+    QObject::connect(signals_, &MeasurementSignals::message_signal,
+                     [&](const QString& message) { log_debug(cliLogger(), message); });
+    QObject::connect(signals_, &MeasurementSignals::new_signal,
+                     [&](const QString&, bool) { progress.startRun(points); });
+    QObject::connect(signals_, &MeasurementSignals::data_signal,
+                     [&](double, double) { progress.pointDone(); });
+    QObject::connect(signals_, &MeasurementSignals::count_warning_signal,
+                     [&](const QString& warning) {
+                         progress.finish();
+                         log_warning(cliLogger(), warning);
+                         say(err, warning);
+                     });
+    QObject::connect(signals_, &MeasurementSignals::ref_warning_signal, [&](const QString&) {
+        // No reference is attached on the command line; answer no should one be asked about.
+        measurement->stop = true;
+        measurement->wait = false;
+    });
+    QObject::connect(
+        signals_, &MeasurementSignals::spectrum_signal, [&](const SpectrumPtr& spectrum) {
+            progress.finish();
+            if (!command.name.isEmpty())
+                spectrum->name =
+                    QString("%1 %2").arg(command.name).arg(spectrum->index.value_or(0));
+            try {
+                out << save_spectrum(*spectrum, command.output) << "\n";
+                out.flush();
+                ++spectra;
+            } catch (const std::exception&) {
+                const ErrorInfo error = ErrorInfo::current();
+                log_traceback(cliLogger(), error);
+                say(err, "Could not save " + spectrum->name + ": " + error.message);
+                failed = true;
+            }
+        });
+    QObject::connect(signals_, &MeasurementSignals::comm_error_signal, [&](const ErrorInfo& error) {
+        progress.finish();
+        log_traceback(cliLogger(), error);
+        say(err, SCAN_COMM_ERROR);
+        failed = true;
+    });
+    const auto onError = [&](const ErrorInfo& error) {
+        progress.finish();
+        log_traceback(cliLogger(), error);
+        say(err, SCAN_ERROR + error.message);
+        failed = true;
+    };
+    QObject::connect(signals_, &MeasurementSignals::unhandled_signal, onError);
+    QObject::connect(signals_, &MeasurementSignals::error_signal, onError);
+    QObject::connect(signals_, &MeasurementSignals::finished_signal, &loop, &QEventLoop::quit);
+
+    QTimer interruptWatch;
+    QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
+        if (interrupted.exchange(false)) {
+            progress.finish();
+            say(err, "Stopping: finishing the scan (press Ctrl-C again to abort).");
+            measurement->setStop();
+        }
+    });
+    interrupted = false;
+    std::signal(SIGINT, onInterrupt);
+    interruptWatch.start(50);
+
+    QThreadPool pool;
+    pool.start(measurement.get());
+    loop.exec();
+    pool.waitForDone();
+    interruptWatch.stop();
+    std::signal(SIGINT, SIG_DFL);
+    progress.finish();
+
+    if (failed)
+        return EXIT_FAILED;
+    if (spectra == 0) {
+        say(err, "The scan ended without a spectrum.");
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
+    std::optional<Instrument> instrument = findInstrument(command.instrument, err);
+    if (!instrument)
+        return EXIT_FAILED;
+    if (command.emission && instrument->details.is_photometer) {
+        err << "A spectrophotometer has no emission detector.\n";
+        return EXIT_FAILED;
+    }
+    std::shared_ptr<Spectrophotometer> device;
+    if (instrument->details.is_photometer)
+        device = std::make_shared<Spectrophotometer>(instrument->details.address);
+    else
+        device = std::make_shared<Spectrofluorometer>(instrument->details.address);
+
+    ControlThread worker(device);
+    ControlSignals* signals_ = worker.control_signals.get();
+    int received = 0;
+    bool failed = false;
+    QEventLoop loop;
+    const auto onCount = [&](int count) {
+        if (received >= command.count)
+            return; // counts read after the stop request
+        out << count << "\n";
+        out.flush();
+        if (++received == command.count)
+            worker.setStop();
+    };
+    QObject::connect(signals_,
+                     command.emission ? &ControlSignals::pd_read_emit
+                                      : &ControlSignals::pd_read_absorb,
+                     onCount);
+    const auto onDetectorError = [&](const QString& message) {
+        say(err, message + DETECTOR_STOPPED);
+        failed = true;
+        worker.setStop();
+    };
+    QObject::connect(signals_, &ControlSignals::pd_error_absorb, onDetectorError);
+    QObject::connect(signals_, &ControlSignals::pd_error_emit, onDetectorError);
+    QObject::connect(signals_, &ControlSignals::comm_error, [&](const ErrorInfo& error) {
+        log_traceback(cliLogger(), error);
+        say(err, CONTROL_COMM_ERROR);
+        failed = true;
+        loop.quit(); // a failed worker emits nothing after this
+    });
+    QObject::connect(signals_, &ControlSignals::finished, &loop, &QEventLoop::quit);
+
+    QTimer interruptWatch;
+    QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
+        if (interrupted.exchange(false))
+            worker.setStop();
+    });
+    interrupted = false;
+    std::signal(SIGINT, onInterrupt);
+    interruptWatch.start(50);
+
+    if (command.emission)
+        worker.pd_emit_on = true;
+    else
+        worker.pd_absorb_on = true;
+    QThreadPool pool;
+    pool.start(&worker);
+    loop.exec();
+    worker.setStop();
+    pool.waitForDone();
+    std::signal(SIGINT, SIG_DFL);
+    return failed || received < command.count ? EXIT_FAILED : 0;
+}
+
+int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err) {
+    if (const auto* devices = std::get_if<DevicesCommand>(&options.command))
+        return run_devices(*devices, out, err);
+    if (const auto* scan = std::get_if<ScanCommand>(&options.command))
+        return run_scan(*scan, out, err);
+    return run_read(std::get<ReadCommand>(options.command), out, err);
+}

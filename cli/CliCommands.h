@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CliOptions.h"
+
+#include <QTextStream>
+
+// The three commands. Each returns the process's exit status: 0 on success, 1 when the
+// instrument failed or nothing was measured (the reason written to `err`). A QCoreApplication
+// must exist.
+int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err);
+int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err);
+int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err);
+
+// Runs the command of the options.
+int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err);

@@ -1,0 +1,186 @@
+#include "CliOptions.h"
+
+#include "util/Defaults.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace {
+
+constexpr const char* PROGRAM = "lumivane-cli";
+
+void addInstrumentOptions(CLI::App& command, std::string& port, std::string& simulate,
+                          bool with_port) {
+    auto* simulateOption =
+        command
+            .add_option("--simulate", simulate,
+                        "Use a simulated instrument: fluorometer (the default) or photometer.")
+            ->expected(0, 1)
+            ->default_str("fluorometer")
+            ->check(CLI::IsMember({"fluorometer", "photometer"}));
+    if (with_port)
+        command.add_option("--port", port, "Serial port of the instrument (default: discovery).")
+            ->excludes(simulateOption);
+}
+
+InstrumentChoice instrumentChoice(const CLI::App& command, const std::string& port,
+                                  const std::string& simulate) {
+    InstrumentChoice choice;
+    if (!port.empty())
+        choice.port = QString::fromStdString(port);
+    if (command.count("--simulate") > 0)
+        choice.simulate_photometer = simulate == "photometer";
+    return choice;
+}
+
+// Scan options that make no sense together or for the type; empty when they fit.
+std::string scanProblem(const ScanCommand& scan, const CLI::App& command) {
+    const MeasurementSettings& s = scan.settings;
+    const bool emission = s.measurement_type == "Fluorescence Emission";
+    const bool excitation = s.measurement_type == "Fluorescence Excitation";
+    const double low = emission ? Defaults::OUTPUT_MIN_WAVELENGTH : Defaults::INPUT_MIN_WAVELENGTH;
+    const double high = emission ? Defaults::OUTPUT_MAX_WAVELENGTH : Defaults::INPUT_MAX_WAVELENGTH;
+    const auto outside = [](double value, double from, double to) {
+        return !(value >= from && value <= to);
+    };
+    if (outside(s.start_wavelength, low, high) || outside(s.end_wavelength, low, high))
+        return "--start and --end must lie between " + std::to_string(int(low)) + " and " +
+               std::to_string(int(high)) + " nm for this type";
+    if (!(s.step_wavelength > 0) || s.step_wavelength > 999.9)
+        return "--step must be above 0 and at most 999.9 nm";
+    if (command.count("--light-source") > 0 && !emission)
+        return "--light-source applies to Fluorescence Emission only";
+    if (command.count("--excite") > 0 && !(emission && s.light_source == 1))
+        return "--excite applies to Fluorescence Emission with the white light only";
+    if (emission && s.light_source == 1 && !s.excite_wavelength)
+        return "Fluorescence Emission with the white light needs --excite";
+    if (command.count("--measure") > 0 && !excitation)
+        return "--measure applies to Fluorescence Excitation only";
+    if (excitation && !s.measure_wavelength)
+        return "Fluorescence Excitation needs --measure";
+    const auto inputRange = [&](double w) {
+        return outside(w, Defaults::INPUT_MIN_WAVELENGTH, Defaults::INPUT_MAX_WAVELENGTH);
+    };
+    const auto outputRange = [&](double w) {
+        return outside(w, Defaults::OUTPUT_MIN_WAVELENGTH, Defaults::OUTPUT_MAX_WAVELENGTH);
+    };
+    if (s.excite_wavelength && inputRange(*s.excite_wavelength))
+        return "--excite must lie between 380 and 1000 nm";
+    if (s.measure_wavelength && outputRange(*s.measure_wavelength))
+        return "--measure must lie between 300 and 1000 nm";
+    if (s.time_interval.has_value() != s.total_duration.has_value())
+        return "--interval and --duration go together";
+    if (s.time_interval && (*s.time_interval < 0 || !(*s.total_duration >= 0)))
+        return "--interval and --duration must not be negative";
+    return {};
+}
+
+} // namespace
+
+std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::ostream& out,
+                                        std::ostream& err) {
+    CLI::App app("Scans and detector readings of a Tavrel spectrophotometer or "
+                 "spectrofluorometer, without a window.",
+                 PROGRAM);
+    app.set_help_flag("--help", "Show this message and exit.");
+    app.require_subcommand(1);
+    CliOptions options;
+    app.add_flag("--debug", options.debug, "Log at debug level.");
+
+    std::string port;
+    std::string simulate;
+
+    auto* devices = app.add_subcommand("devices", "List the instruments found, one per line.");
+    addInstrumentOptions(*devices, port, simulate, false);
+
+    auto* scan = app.add_subcommand("scan", "Run a scan and write each spectrum as a CSV file.");
+    ScanCommand scanCommand;
+    MeasurementSettings& s = scanCommand.settings;
+    std::string type;
+    std::string lightSource = "white";
+    std::string output;
+    std::string name;
+    double excite = 0, measure = 0, interval = 0, duration = 0;
+    scan->add_option("--type", type, "Measurement type.")
+        ->required()
+        ->check(CLI::IsMember(
+            {"Absorbance", "Transmission", "Fluorescence Emission", "Fluorescence Excitation"}));
+    scan->add_option("--start", s.start_wavelength, "First wavelength, nm.")->required();
+    scan->add_option("--end", s.end_wavelength, "Last wavelength, nm.")->required();
+    scan->add_option("--step", s.step_wavelength, "Wavelength step, nm.")->required();
+    scan->add_option("--delay", s.delay, "Wait after each move, s (default 0).")
+        ->check(CLI::Range(0.0, 999.99));
+    scan->add_option("--accumulation", s.accumulation, "Readings summed per pass (default 1).")
+        ->check(CLI::Range(1, 999));
+    scan->add_option("--averaging", s.averaging, "Passes averaged per point (default 1).")
+        ->check(CLI::Range(1, 999));
+    scan->add_option("--power", s.light_power, "Light power, % (default 100).")
+        ->check(CLI::Range(0, 100));
+    scan->add_option("--light-source", lightSource, "Emission light source: white or uv.")
+        ->check(CLI::IsMember({"white", "uv"}));
+    scan->add_option("--excite", excite, "Excitation wavelength of a white-light emission, nm.");
+    scan->add_option("--measure", measure, "Measurement wavelength of an excitation, nm.");
+    scan->add_flag("--reference", scanCommand.reference, "Measure a reference spectrum.");
+    scan->add_option("--interval", interval, "Pause between periodic runs, s.");
+    scan->add_option("--duration", duration, "Time within which periodic runs start, s.");
+    scan->add_option("--name", name, "Name of the spectra (default: the type), index appended.");
+    scan->add_option("--output", output, "Folder the spectra are written into.")->required();
+    addInstrumentOptions(*scan, port, simulate, true);
+
+    auto* read = app.add_subcommand("read", "Print detector counts, one per line.");
+    ReadCommand readCommand;
+    std::string detector;
+    read->add_option("--detector", detector, "absorption or emission.")
+        ->required()
+        ->check(CLI::IsMember({"absorption", "emission"}));
+    read->add_option("--count", readCommand.count, "Number of counts.")
+        ->required()
+        ->check(CLI::Range(1, 100000000));
+    addInstrumentOptions(*read, port, simulate, true);
+
+    const auto usage = [&](const std::string& message) {
+        err << PROGRAM << ": error: " << message << "\nTry '" << PROGRAM << " --help'.\n";
+        return EXIT_USAGE;
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        // Help asked of a subcommand arrives as CallForHelp too; everything else is a misuse.
+        return usage(error.what());
+    }
+
+    if (devices->parsed()) {
+        options.command = DevicesCommand{instrumentChoice(*devices, port, simulate)};
+        return options;
+    }
+    if (read->parsed()) {
+        readCommand.emission = detector == "emission";
+        readCommand.instrument = instrumentChoice(*read, port, simulate);
+        options.command = readCommand;
+        return options;
+    }
+
+    s.measurement_type = QString::fromStdString(type);
+    if (s.measurement_type == "Fluorescence Emission") {
+        s.light_source = lightSource == "white" ? 1 : 2;
+        if (scan->count("--excite") > 0)
+            s.excite_wavelength = excite;
+    }
+    if (scan->count("--measure") > 0 && s.measurement_type == "Fluorescence Excitation")
+        s.measure_wavelength = measure;
+    if (scan->count("--interval") > 0)
+        s.time_interval = interval;
+    if (scan->count("--duration") > 0)
+        s.total_duration = duration;
+    if (const std::string problem = scanProblem(scanCommand, *scan); !problem.empty())
+        return usage(problem);
+    scanCommand.output = QString::fromStdString(output);
+    scanCommand.name = QString::fromStdString(name);
+    scanCommand.instrument = instrumentChoice(*scan, port, simulate);
+    options.command = scanCommand;
+    return options;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/data_models/SettingsData.h"
+
+#include <QString>
+
+#include <iosfwd>
+#include <optional>
+#include <variant>
+
+// Which instrument a command talks to: the one on a named port, a simulated one, or (neither
+// given) the one that discovery finds.
+struct InstrumentChoice {
+    std::optional<QString> port;
+    std::optional<bool> simulate_photometer; // set when --simulate was given
+};
+
+struct DevicesCommand {
+    InstrumentChoice instrument; // only the simulator choice applies
+};
+
+struct ScanCommand {
+    MeasurementSettings settings;
+    bool reference = false; // measure a reference spectrum
+    QString name;           // spectra are called "{name} {index}" when not empty
+    QString output;         // folder the spectra are written into
+    InstrumentChoice instrument;
+};
+
+struct ReadCommand {
+    bool emission = false; // the emission detector; otherwise the absorption detector
+    int count = 1;
+    InstrumentChoice instrument;
+};
+
+struct CliOptions {
+    bool debug = false;
+    std::variant<DevicesCommand, ScanCommand, ReadCommand> command;
+};
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+// The options of a command line, or the exit status of one that ends at once: 0 after --help,
+// 2 after a usage error (the message written to `err`).
+std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::ostream& out,
+                                        std::ostream& err);

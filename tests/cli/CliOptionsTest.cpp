@@ -1,0 +1,124 @@
+#include "CliOptions.h"
+#include "ScanProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::variant<CliOptions, int> result;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "lumivane-cli");
+    std::ostringstream out, err;
+    auto result = parse_cli(static_cast<int>(args.size()), args.data(), out, err);
+    return {std::move(result), out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(CliOptions, ScanDefaultsAndInstrumentChoice) {
+    const Parsed parsed = parse({"scan", "--type", "Absorbance", "--start", "400", "--end", "402",
+                                 "--step", "1", "--output", "/tmp", "--simulate"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed.result)) << parsed.err;
+    const auto& scan = std::get<ScanCommand>(std::get<CliOptions>(parsed.result).command);
+    EXPECT_EQ(scan.settings.measurement_type, "Absorbance");
+    EXPECT_EQ(scan.settings.start_wavelength, 400.0);
+    EXPECT_EQ(scan.settings.delay, 0.0);
+    EXPECT_EQ(scan.settings.accumulation, 1);
+    EXPECT_EQ(scan.settings.averaging, 1);
+    EXPECT_EQ(scan.settings.light_power, 100);
+    EXPECT_FALSE(scan.settings.light_source);
+    EXPECT_FALSE(scan.settings.total_duration);
+    EXPECT_FALSE(scan.reference);
+    EXPECT_EQ(scan.instrument.simulate_photometer, false);
+    EXPECT_FALSE(scan.instrument.port);
+}
+
+TEST(CliOptions, FluorescenceAndPeriodicOptionsFillTheSettings) {
+    const Parsed emission = parse({"scan",       "--type",     "Fluorescence Emission",
+                                   "--start",    "300",        "--end",
+                                   "700",        "--step",     "0.5",
+                                   "--excite",   "450",        "--interval",
+                                   "30",         "--duration", "120",
+                                   "--name",     "Dye",        "--output",
+                                   "/tmp",       "--port",     "/dev/ttyUSB3",
+                                   "--reference"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(emission.result)) << emission.err;
+    const auto& scan = std::get<ScanCommand>(std::get<CliOptions>(emission.result).command);
+    EXPECT_EQ(scan.settings.light_source, 1);
+    EXPECT_EQ(scan.settings.excite_wavelength, 450.0);
+    EXPECT_EQ(scan.settings.time_interval, 30.0);
+    EXPECT_EQ(scan.settings.total_duration, 120.0);
+    EXPECT_EQ(scan.name, "Dye");
+    EXPECT_TRUE(scan.reference);
+    EXPECT_EQ(scan.instrument.port, "/dev/ttyUSB3");
+
+    const Parsed uv = parse({"scan", "--type", "Fluorescence Emission", "--start", "400", "--end",
+                             "500", "--step", "1", "--light-source", "uv", "--output", "/tmp"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(uv.result)) << uv.err;
+    const auto& uvScan = std::get<ScanCommand>(std::get<CliOptions>(uv.result).command);
+    EXPECT_EQ(uvScan.settings.light_source, 2);
+    EXPECT_FALSE(uvScan.settings.excite_wavelength);
+
+    const Parsed read = parse(
+        {"--debug", "read", "--detector", "emission", "--count", "5", "--simulate=photometer"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(read.result)) << read.err;
+    const CliOptions& options = std::get<CliOptions>(read.result);
+    EXPECT_TRUE(options.debug);
+    const auto& readCommand = std::get<ReadCommand>(options.command);
+    EXPECT_TRUE(readCommand.emission);
+    EXPECT_EQ(readCommand.count, 5);
+    EXPECT_EQ(readCommand.instrument.simulate_photometer, true);
+}
+
+TEST(CliOptions, MisuseIsAUsageErrorWithStatusTwo) {
+    const std::vector<std::vector<const char*>> cases = {
+        {},
+        {"frobnicate"},
+        {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1"},
+        {"scan", "--type", "Fluorescence", "--start", "400", "--end", "402", "--step", "1",
+         "--output", "/tmp"},
+        {"scan", "--type", "Absorbance", "--start", "300", "--end", "402", "--step", "1",
+         "--output", "/tmp"},
+        {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "0",
+         "--output", "/tmp"},
+        {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1",
+         "--excite", "450", "--output", "/tmp"},
+        {"scan", "--type", "Fluorescence Emission", "--start", "400", "--end", "402", "--step", "1",
+         "--output", "/tmp"},
+        {"scan", "--type", "Fluorescence Excitation", "--start", "400", "--end", "402", "--step",
+         "1", "--output", "/tmp"},
+        {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1",
+         "--interval", "5", "--output", "/tmp"},
+        {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1", "--power",
+         "101", "--output", "/tmp"},
+        {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1",
+         "--output", "/tmp", "--port", "/dev/x", "--simulate"},
+        {"read", "--detector", "absorption", "--count", "0"},
+        {"devices", "--simulate=spectrometer"},
+    };
+    for (const auto& args : cases) {
+        const Parsed parsed = parse(args);
+        ASSERT_TRUE(std::holds_alternative<int>(parsed.result)) << args.size();
+        EXPECT_EQ(std::get<int>(parsed.result), EXIT_USAGE);
+        EXPECT_NE(parsed.err.find("error"), std::string::npos) << parsed.err;
+    }
+    const Parsed help = parse({"--help"});
+    EXPECT_EQ(std::get<int>(help.result), 0);
+    EXPECT_NE(help.out.find("scan"), std::string::npos);
+}
+
+TEST(ScanProgress, ShowsTheBarThePointsAndTheTimeLeft) {
+    EXPECT_EQ(ScanProgress::line(0, 301, std::nullopt, 10),
+              "[----------] 0/301 points, --:--:-- left");
+    EXPECT_EQ(ScanProgress::line(150, 300, 3725.4, 10),
+              "[#####-----] 150/300 points, 01:02:05 left");
+    EXPECT_EQ(ScanProgress::line(3, 3, 0.0, 4), "[####] 3/3 points, 00:00:00 left");
+}

@@ -1,0 +1,192 @@
+// Runs the built lumivane-cli against a simulated instrument on a pseudo-terminal that it must
+// identify by itself (the port is not listed with any USB identity).
+#include "simulator/InstrumentSimulator.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out, err;
+};
+
+std::unique_ptr<sim::InstrumentSimulator> startInstrument() {
+    sim::SimulatorOptions options;
+    options.timing = sim::TimingMode::None;
+    options.register_port = false;
+    options.seed = 3;
+    return std::make_unique<sim::InstrumentSimulator>(options);
+}
+
+void startCli(QProcess& process, const QStringList& arguments) {
+    process.start(LUMIVANE_CLI, arguments);
+    ASSERT_TRUE(process.waitForStarted());
+}
+
+CliRun finish(QProcess& process, int seconds = 60) {
+    EXPECT_TRUE(process.waitForFinished(seconds * 1000)) << "lumivane-cli did not end";
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+CliRun runCli(const QStringList& arguments) {
+    QProcess process;
+    startCli(process, arguments);
+    return finish(process);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(LumivaneCli, ScanWritesTheProgramsSpectrumFile) {
+    auto instrument = startInstrument();
+    const QString folder = test_support::temporaryFolder();
+    const CliRun run =
+        runCli({"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1",
+                "--output", folder, "--port", instrument->slavePath()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("3/3 points")) << run.err.toStdString();
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QRegularExpression name(R"(^(\d{4}-\d\d-\d\d)_(\d\d)-(\d\d)-(\d\d) Absorbance 1\.csv$)");
+    const auto match = name.match(files[0]);
+    ASSERT_TRUE(match.hasMatch()) << files[0].toStdString();
+    EXPECT_EQ(run.out.trimmed(), QDir(folder).filePath(files[0]));
+
+    const QList<QByteArray> lines = readAll(QDir(folder).filePath(files[0])).split('\n');
+    ASSERT_EQ(lines.size(), 16) << "header, 14 rows, nothing after the last CR LF";
+    const QString timestamp =
+        QString("%1 %2:%3:%4")
+            .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4));
+    EXPECT_EQ(lines[0], "Wavelength (nm),Absorbance\r");
+    EXPECT_TRUE(QRegularExpression(R"(^400\.0,-?\d+,,Name,Absorbance 1\r$)")
+                    .match(QString(lines[1]))
+                    .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(",,Timestamp," + timestamp.toUtf8() + "\r"));
+    EXPECT_TRUE(
+        QRegularExpression(R"(^,,,Colour,#[0-9a-f]{6}\r$)").match(QString(lines[4])).hasMatch());
+    EXPECT_EQ(lines[6], ",,,Reference,None\r");
+    EXPECT_EQ(lines[11], ",,,Delay (s),0.0\r");
+    EXPECT_EQ(lines[14], ",,,Light Power (%),100\r");
+    EXPECT_EQ(lines[15], "");
+}
+
+TEST(LumivaneCli, NamedReferenceScanOnTheSimulator) {
+    const QString folder = test_support::temporaryFolder();
+    const CliRun run =
+        runCli({"scan", "--type", "Transmission", "--start", "500", "--end", "501", "--step", "1",
+                "--reference", "--name", "Blank", "--output", folder, "--simulate=photometer"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(" Blank 1 (Reference).csv")) << files[0].toStdString();
+    EXPECT_TRUE(readAll(QDir(folder).filePath(files[0])).startsWith("Wavelength (nm),Counts\r\n"));
+}
+
+TEST(LumivaneCli, AnInstrumentThatStopsAnsweringFailsCleanly) {
+    auto instrument = startInstrument();
+    const QString folder = test_support::temporaryFolder();
+    QProcess process;
+    startCli(process, {"scan", "--type", "Absorbance", "--start", "400", "--end", "700", "--step",
+                       "1", "--output", folder, "--port", instrument->slavePath()});
+    ASSERT_TRUE(instrument->waitForCommands(60, std::chrono::seconds(20)));
+    instrument->dropLink(sim::LinkDrop::Hangup);
+    const CliRun run = finish(process);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("Error during measurement: could not communicate with connected "
+                                 "device. Please check the connection and try again."))
+        << run.err.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(LumivaneCli, InterruptStopsTheScanAndKeepsThePointsMeasured) {
+    auto instrument = startInstrument();
+    instrument->setTimingMode(sim::TimingMode::Realistic);
+    const QString folder = test_support::temporaryFolder();
+    QProcess process;
+    startCli(process, {"scan", "--type", "Absorbance", "--start", "400", "--end", "700", "--step",
+                       "1", "--output", folder, "--port", instrument->slavePath()});
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] {
+            process.waitForReadyRead(50);
+            return instrument->commandLog().filter("PD1 read").size() >= 4;
+        },
+        std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finish(process);
+
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QList<QByteArray> lines = readAll(QDir(folder).filePath(files[0])).split('\n');
+    const qsizetype points =
+        std::count_if(lines.begin() + 1, lines.end(), [](const QByteArray& line) {
+            return !line.isEmpty() && !line.startsWith(',');
+        });
+    EXPECT_GE(points, 1);
+    EXPECT_LT(points, 301);
+    EXPECT_EQ(instrument->commandLog().last(), "<MC1 home>") << "the finishing steps ran";
+}
+
+TEST(LumivaneCli, ReadPrintsOneCountPerLine) {
+    auto instrument = startInstrument();
+    const CliRun run = runCli(
+        {"read", "--detector", "emission", "--count", "5", "--port", instrument->slavePath()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    for (const QString& line : lines)
+        EXPECT_TRUE(QRegularExpression(R"(^-?\d+$)").match(line).hasMatch()) << line.toStdString();
+}
+
+TEST(LumivaneCli, ReadFailuresUseTheProgramsTexts) {
+    auto instrument = startInstrument();
+    instrument->injectFault({.kind = sim::FaultKind::Unreadable, .match = "PD1 read"});
+    CliRun run = runCli(
+        {"read", "--detector", "absorption", "--count", "3", "--port", instrument->slavePath()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("No response from absorption photodetector, reading of the "
+                                 "photodetector has been stopped."))
+        << run.err.toStdString();
+
+    instrument->clearFaults();
+    instrument->injectFault({.kind = sim::FaultKind::NoResponse, .match = "PD1 read"});
+    run = runCli(
+        {"read", "--detector", "absorption", "--count", "3", "--port", instrument->slavePath()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("Error communicating with connected device."))
+        << run.err.toStdString();
+}
+
+TEST(LumivaneCli, DevicesListsTheSimulatedInstrument) {
+    const CliRun run = runCli({"devices", "--simulate"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].contains("\tSpectrofluorometer\t")) << lines[0].toStdString();
+}
+
+TEST(LumivaneCli, UsageErrorsExitWithTwo) {
+    EXPECT_EQ(runCli({"scan", "--type", "Absorbance"}).status, 2);
+    EXPECT_EQ(
+        runCli({"read", "--detector", "absorption", "--count", "2", "--port", "/nonexistent/port"})
+            .status,
+        1);
+}
