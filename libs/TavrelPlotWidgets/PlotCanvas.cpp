@@ -2,7 +2,10 @@
 
 #include <QScopedValueRollback>
 
+#include <cmath>
+
 namespace {
+constexpr int PIECE_POINTS = 2; // segments per stroked piece of a long line
 // Qt's own threshold for telling a click from a drag is 3 pixels of travel.
 constexpr double CLICK_TRAVEL = 3.0;
 } // namespace
@@ -54,4 +57,45 @@ void ViewBorder::draw(QCPPainter* painter) {
     painter->setPen(_pen);
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(_rect->rect());
+}
+
+void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(painter);
+    if (painter->modes().testFlag(QCPPainter::pmVectorized) || lines.size() <= 4 * PIECE_POINTS) {
+        drawPolyline(painter, lines); // exact output for vector formats and short lines
+        return;
+    }
+    QPen pen = painter->pen();
+    const bool solid = pen.style() == Qt::SolidLine;
+    if (solid)
+        pen.setJoinStyle(Qt::RoundJoin), pen.setCapStyle(Qt::RoundCap);
+    const double width = std::max(pen.widthF(), 1.0);
+    double dash_offset = pen.dashOffset();
+
+    const auto is_gap = [](const QPointF& p) {
+        return std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y());
+    };
+    const qsizetype count = lines.size();
+    qsizetype start = 0;
+    while (start < count) {
+        while (start < count && is_gap(lines[start]))
+            ++start;
+        qsizetype end = start;
+        while (end < count && !is_gap(lines[end]))
+            ++end;
+        // Pieces [first, last] of one unbroken run, each sharing its last point with the next.
+        for (qsizetype first = start; first + 1 < end; first += PIECE_POINTS) {
+            const qsizetype last = std::min(first + PIECE_POINTS, end - 1);
+            if (!solid) {
+                pen.setDashOffset(dash_offset);
+                for (qsizetype i = first; i < last; ++i)
+                    dash_offset += QLineF(lines[i], lines[i + 1]).length() / width;
+            }
+            painter->setPen(pen);
+            painter->drawPolyline(lines.constData() + first, static_cast<int>(last - first + 1));
+        }
+        start = end;
+    }
 }

@@ -47,3 +47,16 @@ private:
     QCPAxisRect* _rect;
     QPen _pen = Qt::NoPen;
 };
+
+// A graph that keeps wide lines over many points fast. Qt strokes a wide antialiased polyline as
+// one outline whose filling cost grows far faster than its length; a long line is therefore
+// stroked in short pieces. Round caps and joins hide the seams, and dashed pens carry their dash
+// phase across them.
+class LineGraph : public QCPGraph {
+    Q_OBJECT
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+};

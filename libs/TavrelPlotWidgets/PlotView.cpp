@@ -32,7 +32,7 @@ void PlotView::_changed() {
 }
 
 PlotCurve* PlotView::addCurve(const QPen& pen, const QString& name) {
-    auto* graph = new QCPGraph(_x_axis, _y_axis); // owned by the canvas
+    auto* graph = new LineGraph(_x_axis, _y_axis); // owned by the canvas
     graph->setLayer(CURVE_LAYER);
     auto* curve = new PlotCurve(this, graph, _plot->_nextSequence());
     curve->setName(name);

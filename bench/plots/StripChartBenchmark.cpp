@@ -1,0 +1,94 @@
+// A live strip chart as the detector panels draw it: the newest 99,999 counts held, one count
+// appended at a time, the whole curve handed over and a replot requested after each count.
+// Replots are coalesced to the screen's rate; every count must still reach the curve.
+#include "TavrelPlotWidgets/PlotCanvas.h"
+#include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/PlotView.h"
+#include "TavrelPlotWidgets/SingleYPlot.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <random>
+
+namespace {
+
+constexpr int HELD_COUNTS = 99'999;
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(std::ceil(fraction * values.size())) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+void BM_StripChart(benchmark::State& state) {
+    SingleYPlot plot({.y_label = "Counts", .enable_menu = true});
+    plot.resize(1200, 600);
+    plot.show();
+    PlotCurve* curve = plot.main_view()->addCurve(QPen(QColor("#418FDE"), 3));
+    plot.main_view()->addInfiniteLine(Qt::Vertical, 500, QPen(QColor("#FFB900"), 2), true);
+    plot.main_view()->addInfiniteLine(Qt::Horizontal, 2e6, QPen(QColor("#FFB900"), 2), true);
+
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 2e4);
+    double phase = 0;
+    const auto next_count = [&] {
+        phase += 0.002;
+        return std::round(2e6 + 5e5 * std::sin(phase) + noise(random));
+    };
+    std::deque<double> held;
+    for (int i = 0; i < HELD_COUNTS; ++i)
+        held.push_back(next_count());
+    QVector<double> x(HELD_COUNTS);
+    for (int i = 0; i < HELD_COUNTS; ++i)
+        x[i] = i + 1;
+
+    std::vector<double> replot_ms;
+    QElapsedTimer replot_clock;
+    QObject::connect(plot.canvas(), &QCustomPlot::beforeReplot, [&] { replot_clock.start(); });
+    QObject::connect(plot.canvas(), &QCustomPlot::afterReplot,
+                     [&] { replot_ms.push_back(replot_clock.nsecsElapsed() / 1e6); });
+    plot.replotNow();
+    QApplication::processEvents();
+    replot_ms.clear();
+
+    QElapsedTimer wall;
+    wall.start();
+    for (auto _ : state) {
+        held.pop_front();
+        held.push_back(next_count());
+        const QVector<double> y(held.begin(), held.end());
+        curve->setData(x, y); // requests a replot
+        QApplication::processEvents();
+    }
+    const double seconds = wall.nsecsElapsed() / 1e9;
+
+    state.counters["counts_per_s"] = state.iterations() / seconds;
+    state.counters["replots_per_s"] = replot_ms.size() / seconds;
+    state.counters["replot_p95_ms"] = percentile(replot_ms, 0.95);
+    state.counters["replot_max_ms"] = percentile(replot_ms, 1.0);
+}
+// LUMIVANE_BENCH_COUNTS overrides the number of counts appended (5000).
+const int COUNTS = qEnvironmentVariableIntValue("LUMIVANE_BENCH_COUNTS") > 0
+                       ? qEnvironmentVariableIntValue("LUMIVANE_BENCH_COUNTS")
+                       : 5000;
+BENCHMARK(BM_StripChart)->Iterations(COUNTS)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
