@@ -56,10 +56,10 @@ QString apply_control_line(InstrumentSimulator& simulator, const QString& line) 
     const QString rest = trimmed.section(' ', 1);
     if (word == "fault") {
         // Only the line end is cut here: a match may end in a blank ("MC2 ").
-        QString spec = line;
-        while (spec.endsWith('\n') || spec.endsWith('\r'))
-            spec.chop(1);
-        const auto fault = parse_fault(spec.mid(spec.indexOf("fault") + 6));
+        QString text = line;
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        const auto fault = parse_fault(text.mid(text.indexOf("fault") + 6));
         if (!fault)
             return "error: bad fault: " + rest;
         simulator.injectFault(*fault);

@@ -19,8 +19,8 @@ std::optional<SampleKind> parse_sample(const QString& text);
 std::optional<TimingMode> parse_timing(const QString& text);
 
 // Applies one control line and gives the text to print:
-//   fault SPEC | clear | drop silent | drop hangup | restore | sample none|clear|dye |
-//   timing realistic|none | time
+//   fault KIND[:MATCH[:COUNT]] | clear | drop silent | drop hangup | restore | sample
+//   none|clear|dye | timing realistic|none | time
 // An unknown line gives an error text beginning with "error:".
 QString apply_control_line(InstrumentSimulator& simulator, const QString& line);
 

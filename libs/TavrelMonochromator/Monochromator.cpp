@@ -172,8 +172,8 @@ void Monochromator::set_zeroth_order(qint64 steps) {
 
 bool Monochromator::_waitForDone(const StopRequest& stop) {
     const StopRequest& stopRequested = stop ? stop : stop_request_;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(motor_wait_limit_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(motor_wait_limit_);
     qint64 status = 0;
     double speed = std::numeric_limits<double>::quiet_NaN();
     while (speed != 0 || status != 0) {

@@ -23,9 +23,9 @@ using StopRequest = std::function<bool()>;
 // motor_wait_limit() seconds.
 class Monochromator : public SerialDevice {
 public:
-    static constexpr int MAX_SPEED = 500;              // steps per second
-    static constexpr double HOMING_TIMEOUT = 30.0;     // seconds
-    static constexpr double MOTOR_WAIT_LIMIT = 120.0;  // seconds
+    static constexpr int MAX_SPEED = 500;             // steps per second
+    static constexpr double HOMING_TIMEOUT = 30.0;    // seconds
+    static constexpr double MOTOR_WAIT_LIMIT = 120.0; // seconds
 
     explicit Monochromator(const QString& com_port, qint32 baudrate = 115200,
                            std::optional<double> read_timeout = 4.0,

@@ -34,8 +34,7 @@ Reply SiPM::_writeCommand(const QString& command, const CommandArguments& argume
     return standAloneCommand(_formatCommand(command, arguments), "silicon photomultiplier");
 }
 
-template <typename T>
-T SiPM::readValue(const QString& command, T (*convert)(const QString&)) {
+template <typename T> T SiPM::readValue(const QString& command, T (*convert)(const QString&)) {
     return convert(_writeCommand(command, {"?"}).first());
 }
 
