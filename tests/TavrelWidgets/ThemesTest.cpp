@@ -3,14 +3,21 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QSplashScreen>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gmock/gmock.h>
+
+#include <utility>
 
 namespace {
 
@@ -152,5 +159,40 @@ TEST_F(ThemesTest, SplashProgressBarIs600PixelsWideWithBoldWhiteText) {
         EXPECT_EQ(bar->maximumWidth(), 600);
         EXPECT_TRUE(bar->font().bold());
         EXPECT_EQ(bar->palette().color(QPalette::Text), QColor(Qt::white));
+    }
+}
+
+TEST_F(ThemesTest, GroupBoxContentStaysBelowItsTitleAndUntitledBoxesReserveNoRoom) {
+    for (bool dark : {true, false}) {
+        dark ? apply_dark_theme(application()) : apply_light_theme(application());
+        const char* theme = dark ? "dark" : "light";
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        const auto addBox = [&](const QString& title) {
+            auto* box = new QGroupBox(title);
+            auto* content = new QVBoxLayout(box);
+            content->setContentsMargins(0, 0, 0, 0);
+            auto* label = new QLabel("Start wavelength");
+            content->addWidget(label);
+            row->addWidget(box);
+            return std::pair{box, label};
+        };
+        const auto [titled, titled_label] = addBox("Scan Settings");
+        const auto [untitled, untitled_label] = addBox({});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        QStyleOptionGroupBox option;
+        option.initFrom(titled);
+        option.text = titled->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.rect = titled->rect();
+        const QRect title = titled->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                            QStyle::SC_GroupBoxLabel, titled);
+        ASSERT_FALSE(title.isEmpty()) << theme;
+        // The title keeps clear of the rounded corner and the content keeps clear of the title.
+        EXPECT_GT(title.top(), 0) << theme;
+        EXPECT_GT(titled_label->geometry().top(), title.bottom()) << theme;
+        EXPECT_EQ(untitled_label->geometry().top(), 0) << theme;
     }
 }
