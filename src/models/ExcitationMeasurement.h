@@ -1,21 +1,17 @@
 #pragma once
 
-#include "models/BaseMeasurement.h"
+#include "models/FluorescenceMeasurement.h"
 
-// A "Fluorescence Excitation" scan.
-class ExcitationMeasurement : public BaseMeasurement {
+// A "Fluorescence Excitation" scan: the input monochromator steps under the white light while
+// the output monochromator stays at the measure wavelength.
+class ExcitationMeasurement : public FluorescenceMeasurement {
 public:
     ExcitationMeasurement(const TavrelFluorometerDetails& device,
                           const MeasurementSettings& settings,
                           const ReferenceArgument& reference = {});
 
-    void run() override;
-    double _specificMeasurementStep(qint64 sample, qint64 reference_count) override;
     // Also moves the output monochromator to the measure wavelength.
     void _initialise() override;
     // Homes the output monochromator before the common finishing steps.
     void _finalise() override;
-
-    static QList<qint64> subtractReferenceArray(const QList<qint64>& samples,
-                                                const QList<qint64>& references);
 };

@@ -3,7 +3,10 @@
 
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"
+#include "models/MeasurementFactory.h"
 #include "models/TransmissionMeasurement.h"
+
+#include "TavrelCommon/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,14 @@ TEST(MeasurementKinds, SinglePointComputations) {
     EmissionMeasurement emission(instrument.device(),
                                  scanSettings("Fluorescence Emission", 500, 500));
     EXPECT_EQ(emission._specificMeasurementStep(100, 300), -200.0);
+}
+
+TEST(MeasurementKinds, FluorescenceKindsRefuseASpectrophotometer) {
+    SimulatedInstrumentFixture photometer(sim::InstrumentKind::Spectrophotometer);
+    for (const char* type : {"Fluorescence Emission", "Fluorescence Excitation"})
+        EXPECT_THROW(make_measurement(photometer.device(), scanSettings(type, 500, 500)),
+                     ValueError)
+            << type;
 }
 
 TEST(MeasurementKinds, ArrayComputationsReplaceUndefinedValuesWithZero) {
