@@ -22,6 +22,22 @@ void checkPower(int power, const char* message) {
         throw ValueError(message);
 }
 
+// The power of the light that `light` ("LS1", "LS2") names.
+int queryLightPower(Spectrophotometer& instrument, const QString& light) {
+    return int(to_whole(instrument._writeCommand(light, {"?"}).first()));
+}
+
+// Sets the power of the light that `light` names; ValueError `range_message` before anything is
+// sent when the power is outside 0..100.
+void sendLightPower(Spectrophotometer& instrument, const QString& light, int power,
+                    const char* range_message) {
+    checkPower(power, range_message);
+    instrument._writeCommand(light, {power});
+}
+
+constexpr const char* WHITE_POWER_RANGE = "White light power must be between 0 and 100.";
+constexpr const char* UV_POWER_RANGE = "UV light power must be between 0 and 100.";
+
 } // namespace
 
 Spectrophotometer::Spectrophotometer(const QString& com_port)
@@ -95,21 +111,9 @@ Reply Spectrophotometer::_writeCommandResending(const QString& command,
     QString reply;
     bool reconnected = false;
     try {
-        if (held) {
-            reply = _executeCommand(*connection_, bytes);
-        } else {
-            reply = withConnection([&] { return _executeCommand(*connection_, bytes); });
-        }
+        reply = _onSharedLink([&] { return _executeCommand(*connection_, bytes); });
     } catch (const SerialPortError&) {
-        log_traceback(logger_, ErrorInfo::current());
-        if (!held || resends_left <= 0)
-            std::throw_with_nested(ConnectionError(connectionMessage()));
-        try {
-            attemptReconnect();
-        } catch (...) {
-            log_traceback(logger_, ErrorInfo::current());
-            std::throw_with_nested(ConnectionError(connectionMessage()));
-        }
+        _reconnectAfterPortFailure(held, resends_left);
         reconnected = true;
     }
     if (reconnected) {
@@ -126,24 +130,22 @@ Reply Spectrophotometer::_writeCommandResending(const QString& command,
 }
 
 int Spectrophotometer::white_light_power() {
-    return int(to_whole(_writeCommand("LS1", {"?"}).first()));
+    return queryLightPower(*this, "LS1");
 }
 
 void Spectrophotometer::set_white_light_power(int power) {
-    checkPower(power, "White light power must be between 0 and 100.");
-    _writeCommand("LS1", {power});
+    sendLightPower(*this, "LS1", power, WHITE_POWER_RANGE);
 }
 
 void Spectrophotometer::setWhiteLightPower(int power) {
-    checkPower(power, "White light power must be between 0 and 100.");
     set_white_light_power(power);
 }
 
 void Spectrophotometer::setLightPower(int source, int power) {
     if (source != 1 && source != 2)
         throw ValueError("Source must be 1 (white light) or 2 (UV light).");
-    checkPower(power, "Light power must be between 0 and 100.");
-    _writeCommand(QString("LS%1").arg(source), {power});
+    sendLightPower(*this, QString("LS%1").arg(source), power,
+                   "Light power must be between 0 and 100.");
 }
 
 Version Spectrophotometer::firmware() {
@@ -170,32 +172,33 @@ void Spectrophotometer::flushBuffers() {
 void Spectrophotometer::_flushResending(int flushes_left) {
     const bool held = connection_ != nullptr;
     try {
-        const auto discard = [this] {
+        _onSharedLink([this] {
             connection_->discardInput();
             connection_->discardOutput();
-        };
-        if (held)
-            discard();
-        else
-            withConnection(discard);
+        });
         return;
     } catch (const SerialPortError&) {
-        log_traceback(logger_, ErrorInfo::current());
-        if (!held || flushes_left <= 0)
-            std::throw_with_nested(ConnectionError(connectionMessage()));
-        try {
-            attemptReconnect();
-        } catch (...) {
-            log_traceback(logger_, ErrorInfo::current());
-            std::throw_with_nested(ConnectionError(connectionMessage()));
-        }
+        _reconnectAfterPortFailure(held, flushes_left);
     }
     _flushResending(flushes_left - 1);
     log_debug(logger_, "Buffer flush successful after reconnection.");
 }
 
+void Spectrophotometer::_reconnectAfterPortFailure(bool held, int retries_left) {
+    log_traceback(logger_, ErrorInfo::current());
+    if (!held || retries_left <= 0)
+        std::throw_with_nested(ConnectionError(connectionMessage()));
+    try {
+        attemptReconnect();
+    } catch (...) {
+        log_traceback(logger_, ErrorInfo::current());
+        std::throw_with_nested(ConnectionError(connectionMessage()));
+    }
+}
+
 void Spectrophotometer::attemptReconnect() {
-    // The failed link keeps the port locked while it is open; it is of no further use.
+    // The failed link keeps the port locked while it is open; it is of no further
+    // use.
     if (connection_)
         connection_->close();
     for (int attempt = 1; attempt <= Defaults::RECONNECT_ATTEMPTS; ++attempt) {
@@ -230,16 +233,14 @@ std::vector<SerialDevice*> Spectrofluorometer::subDevices() const {
 }
 
 int Spectrofluorometer::uv_light_power() {
-    return int(to_whole(_writeCommand("LS2", {"?"}).first()));
+    return queryLightPower(*this, "LS2");
 }
 
 void Spectrofluorometer::set_uv_light_power(int power) {
-    checkPower(power, "UV light power must be between 0 and 100.");
-    _writeCommand("LS2", {power});
+    sendLightPower(*this, "LS2", power, UV_POWER_RANGE);
 }
 
 void Spectrofluorometer::setUVLightPower(int power) {
-    checkPower(power, "UV light power must be between 0 and 100.");
     set_uv_light_power(power);
 }
 

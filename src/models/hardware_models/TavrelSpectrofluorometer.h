@@ -102,6 +102,17 @@ private:
     Reply _writeCommandResending(const QString& command, const CommandArguments& arguments,
                                  int resends_left);
     void _flushResending(int flushes_left);
+    // Runs `use` on the held link, or on the shared link opened for it and closed again.
+    template <typename Use> auto _onSharedLink(Use&& use) {
+        if (connection_)
+            return use();
+        return withConnection(use);
+    }
+    // Inside the handler of a port failure of `_onSharedLink`: logs it, then reconnects when a
+    // held link failed and `retries_left` > 0, so that the caller may try once more. Otherwise,
+    // or when the link does not come back, ConnectionError "Error communicating with device at
+    // {port}" with the failure nested.
+    void _reconnectAfterPortFailure(bool held, int retries_left);
     QString connectionMessage() const;
 
     QString com_port_;
