@@ -2,9 +2,10 @@
 #include "GalleryWindow.h"
 #include "Screenshot.h"
 
+#include "TavrelWidgets/ProgramFonts.h"
+
 #include <QApplication>
 #include <QCursor>
-#include <QFontDatabase>
 
 #include <exception>
 #include <iostream>
@@ -26,8 +27,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumivane Widget Gallery");
     try {
-        QFontDatabase::addApplicationFont(":/open-sans");
-        QFontDatabase::addApplicationFont(":/open-sans-italic");
+        load_program_fonts();
         apply_theme(options.theme);
 
         GalleryWindow window(options.theme);

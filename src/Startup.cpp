@@ -7,11 +7,11 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/ErrorDialog.h"
 #include "TavrelWidgets/IconProvider.h"
+#include "TavrelWidgets/ProgramFonts.h"
 #include "TavrelWidgets/Themes.h"
 #include "simulator/InstrumentSimulator.h"
 #include "util/Defaults.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QPixmap>
 #include <QProgressBar>
@@ -184,9 +184,7 @@ int start_application(int& argc, char** argv) {
         QApplication::setOrganizationDomain(Defaults::ORGANISATION_DOMAIN);
         QApplication::setApplicationName(Defaults::APP_NAME);
         QApplication::setStyle(QStyleFactory::create("Fusion"));
-        // A font that cannot be registered leaves the style sheets' fallback font in use.
-        QFontDatabase::addApplicationFont(":/open-sans");
-        QFontDatabase::addApplicationFont(":/open-sans-italic");
+        load_program_fonts();
         apply_startup_theme(app);
 
         log_message(logger(), "Showing splash screen");

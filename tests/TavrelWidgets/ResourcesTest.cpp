@@ -1,5 +1,9 @@
+#include "TavrelWidgets/ProgramFonts.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -67,4 +71,13 @@ TEST(Resources, OpenSansFontsRegister) {
         ASSERT_GE(id, 0) << name;
         EXPECT_THAT(QFontDatabase::applicationFontFamilies(id), testing::Contains("Open Sans"));
     }
+}
+
+TEST(Resources, OpenSansBecomesTheApplicationFontAsInTheStyleSheets) {
+    const QFont before = QApplication::font();
+    load_program_fonts();
+    const QFont font = QApplication::font();
+    QApplication::setFont(before);
+    EXPECT_EQ(QFontInfo(font).family(), "Open Sans");
+    EXPECT_EQ(font.pointSize(), 10);
 }

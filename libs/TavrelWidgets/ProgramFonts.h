@@ -1,0 +1,8 @@
+#pragma once
+
+// Registers the compiled-in Open Sans fonts and makes Open Sans at 10 pt (Arial where it is
+// missing) the application's default font: the font the style sheets give every widget, so that
+// text drawn outside the sheets with the default font (plot tick labels) matches the rest.
+// A font that cannot be registered leaves the fallback in use. Call after the application
+// object exists.
+void load_program_fonts();
