@@ -13,12 +13,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <random>
+
+#include <time.h>
 
 namespace {
 
 constexpr int HELD_COUNTS = 99'999;
+
+// CPU time of this thread: what a replot costs, whatever else the machine is doing.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty())
@@ -43,37 +51,51 @@ void BM_StripChart(benchmark::State& state) {
         phase += 0.002;
         return std::round(2e6 + 5e5 * std::sin(phase) + noise(random));
     };
-    std::deque<double> held;
+    QVector<double> held;
     for (int i = 0; i < HELD_COUNTS; ++i)
-        held.push_back(next_count());
+        held.append(next_count());
     QVector<double> x(HELD_COUNTS);
     for (int i = 0; i < HELD_COUNTS; ++i)
         x[i] = i + 1;
 
+    // A replot's time is that of the whole pass of the event loop in which it ran: handing the
+    // data to the plotting library, automatic ranging, drawing, and putting it on the screen.
     std::vector<double> replot_ms;
-    QElapsedTimer replot_clock;
-    QObject::connect(plot.canvas(), &QCustomPlot::beforeReplot, [&] { replot_clock.start(); });
-    QObject::connect(plot.canvas(), &QCustomPlot::afterReplot,
-                     [&] { replot_ms.push_back(replot_clock.nsecsElapsed() / 1e6); });
+    std::vector<double> replot_cpu_ms;
+    int replots = 0;
+    QObject::connect(plot.canvas(), &QCustomPlot::afterReplot, [&] { ++replots; });
     plot.replotNow();
     QApplication::processEvents();
-    replot_ms.clear();
+    QElapsedTimer pass_clock;
 
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state) {
-        held.pop_front();
-        held.push_back(next_count());
-        const QVector<double> y(held.begin(), held.end());
-        curve->setData(x, y); // requests a replot
+        // The curve shares the held counts; changing them copies them once, as any caller pays.
+        held.removeFirst();
+        held.append(next_count());
+        curve->setData(x, held); // requests a replot
+        const int replots_before = replots;
+        pass_clock.start();
+        const double cpu_before = thread_cpu_ms();
         QApplication::processEvents();
+        if (replots != replots_before) {
+            replot_ms.push_back(pass_clock.nsecsElapsed() / 1e6);
+            replot_cpu_ms.push_back(thread_cpu_ms() - cpu_before);
+        }
     }
     const double seconds = wall.nsecsElapsed() / 1e9;
+    // LUMIVANE_BENCH_SHOT=FILE writes the final chart as an image, to look at how it draws.
+    if (const QString shot = qEnvironmentVariable("LUMIVANE_BENCH_SHOT"); !shot.isEmpty()) {
+        plot.replotNow();
+        plot.grab().save(shot);
+    }
 
     state.counters["counts_per_s"] = state.iterations() / seconds;
     state.counters["replots_per_s"] = replot_ms.size() / seconds;
     state.counters["replot_p95_ms"] = percentile(replot_ms, 0.95);
     state.counters["replot_max_ms"] = percentile(replot_ms, 1.0);
+    state.counters["replot_cpu_p95_ms"] = percentile(replot_cpu_ms, 0.95);
 }
 // LUMIVANE_BENCH_COUNTS overrides the number of counts appended (5000).
 const int COUNTS = qEnvironmentVariableIntValue("LUMIVANE_BENCH_COUNTS") > 0

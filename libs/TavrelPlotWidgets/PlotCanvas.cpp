@@ -6,12 +6,18 @@
 
 namespace {
 constexpr int PIECE_POINTS = 2; // segments per stroked piece of a long line
+constexpr int DENSE_POINTS_PER_PIXEL = 2;
 // Qt's own threshold for telling a click from a drag is 3 pixels of travel.
 constexpr double CLICK_TRAVEL = 3.0;
 } // namespace
 
 PlotCanvas::PlotCanvas(QWidget* parent) : QCustomPlot(parent) {
     setMouseTracking(true);
+}
+
+void PlotCanvas::draw(QCPPainter* painter) {
+    emit about_to_draw();
+    QCustomPlot::draw(painter);
 }
 
 void PlotCanvas::mousePressEvent(QMouseEvent* event) {
@@ -59,6 +65,45 @@ void ViewBorder::draw(QCPPainter* painter) {
     painter->drawRect(_rect->rect());
 }
 
+namespace {
+bool is_gap(const QPointF& p) {
+    return std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y());
+}
+
+// A solid line through points packed closer than a pixel apart, drawn as one filled span per
+// pixel column: from the lowest to the highest point in the column, joined to the last point of
+// the column before. Wider steps between points are drawn as lines.
+void draw_column_spans(QPainter* painter, const QPointF* points, qsizetype count) {
+    const QPen pen = painter->pen();
+    const double half = pen.widthF() / 2;
+    QVector<QRectF> spans;
+    QVector<QLineF> steps;
+    const auto column_of = [](const QPointF& p) {
+        return static_cast<long long>(std::floor(p.x()));
+    };
+    for (qsizetype i = 0; i < count;) {
+        const long long column = column_of(points[i]);
+        double low = points[i].y();
+        double high = low;
+        if (i > 0) {
+            if (std::llabs(column - column_of(points[i - 1])) == 1)
+                low = std::min(low, points[i - 1].y()), high = std::max(high, points[i - 1].y());
+            else
+                steps.append(QLineF(points[i - 1], points[i]));
+        }
+        for (; i < count && column_of(points[i]) == column; ++i)
+            low = std::min(low, points[i].y()), high = std::max(high, points[i].y());
+        spans.append(QRectF(column + 0.5 - half, low - half, 2 * half, high - low + 2 * half));
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pen.color());
+    painter->drawRects(spans);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawLines(steps);
+}
+} // namespace
+
 void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
     if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
         return;
@@ -69,14 +114,21 @@ void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
     }
     QPen pen = painter->pen();
     const bool solid = pen.style() == Qt::SolidLine;
+    // More than two points a pixel column make a solid band whose smoothed edges cannot be seen.
+    const QCPAxis* key_axis = keyAxis();
+    const bool dense = key_axis && key_axis->orientation() == Qt::Horizontal &&
+                       lines.size() > DENSE_POINTS_PER_PIXEL * key_axis->axisRect()->width();
+    if (dense)
+        painter->setAntialiasing(false);
     if (solid)
+        pen.setCapStyle(Qt::SquareCap); // the square ends of adjacent segments close each joint
+    else
         pen.setJoinStyle(Qt::RoundJoin), pen.setCapStyle(Qt::RoundCap);
+    painter->setPen(pen);
     const double width = std::max(pen.widthF(), 1.0);
     double dash_offset = pen.dashOffset();
+    QVector<QLineF> segments;
 
-    const auto is_gap = [](const QPointF& p) {
-        return std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y());
-    };
     const qsizetype count = lines.size();
     qsizetype start = 0;
     while (start < count) {
@@ -85,17 +137,26 @@ void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
         qsizetype end = start;
         while (end < count && !is_gap(lines[end]))
             ++end;
-        // Pieces [first, last] of one unbroken run, each sharing its last point with the next.
-        for (qsizetype first = start; first + 1 < end; first += PIECE_POINTS) {
-            const qsizetype last = std::min(first + PIECE_POINTS, end - 1);
-            if (!solid) {
+        if (solid && dense) {
+            draw_column_spans(painter, lines.constData() + start, end - start);
+        } else if (solid) {
+            for (qsizetype i = start; i + 1 < end; ++i)
+                segments.append(QLineF(lines[i], lines[i + 1]));
+        } else {
+            // Pieces [first, last] of the run, each sharing its last point with the next and
+            // starting its dashes where the previous piece left off.
+            for (qsizetype first = start; first + 1 < end; first += PIECE_POINTS) {
+                const qsizetype last = std::min(first + PIECE_POINTS, end - 1);
                 pen.setDashOffset(dash_offset);
                 for (qsizetype i = first; i < last; ++i)
                     dash_offset += QLineF(lines[i], lines[i + 1]).length() / width;
+                painter->setPen(pen);
+                painter->drawPolyline(lines.constData() + first,
+                                      static_cast<int>(last - first + 1));
             }
-            painter->setPen(pen);
-            painter->drawPolyline(lines.constData() + first, static_cast<int>(last - first + 1));
         }
         start = end;
     }
+    if (!segments.isEmpty())
+        painter->drawLines(segments);
 }

@@ -15,10 +15,13 @@ public:
     bool isUserChangingRange() const { return _user_changing_range; }
 
 signals:
+    // Drawing straight onto a painter for an image or a document, outside a replot.
+    void about_to_draw();
     void mouse_moved(const QPointF& position);
     void mouse_clicked(const QPointF& position);
 
 protected:
+    void draw(QCPPainter* painter) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,9 +52,11 @@ private:
 };
 
 // A graph that keeps wide lines over many points fast. Qt strokes a wide antialiased polyline as
-// one outline whose filling cost grows far faster than its length; a long line is therefore
-// stroked in short pieces. Round caps and joins hide the seams, and dashed pens carry their dash
-// phase across them.
+// one outline whose filling cost grows far faster than its length. A long solid line is therefore
+// drawn as separate segments whose square ends close the joints, the cheapest form that looks the
+// same; a long dashed line is stroked in short pieces with round caps and joins, carrying the dash
+// phase across the seams. A solid line with more points than the view has pixel columns is drawn
+// as one filled span per column, without antialiasing.
 class LineGraph : public QCPGraph {
     Q_OBJECT
 public:

@@ -18,17 +18,40 @@ PlotCurve::~PlotCurve() {
 void PlotCurve::setData(const QVector<double>& x, const QVector<double>& y) {
     _x = x;
     _y = y;
-    const qsizetype count = size();
-    QVector<QCPGraphData> points(count);
-    bool ascending = true;
-    for (qsizetype i = 0; i < count; ++i) {
-        points[i] = QCPGraphData(x[i], y[i]);
-        if (i > 0 && x[i] < x[i - 1])
-            ascending = false;
-    }
-    if (_graph)
-        _graph->data()->set(points, ascending);
+    _graph_stale = true;
+    _x_bounds.reset();
+    _y_bounds.reset();
     _view->_changed();
+}
+
+void PlotCurve::_syncGraph() const {
+    if (!_graph_stale || !_graph)
+        return;
+    _graph_stale = false;
+    const qsizetype count = size();
+    bool ascending = true;
+    for (qsizetype i = 1; i < count && ascending; ++i)
+        ascending = !(_x[i] < _x[i - 1]);
+    QCPGraphDataContainer& container = *_graph->data();
+    if (container.size() == count) {
+        // A live curve keeps its length: overwrite the points where they are, sparing an
+        // allocation of the whole curve at every drawing.
+        auto point = container.begin();
+        for (qsizetype i = 0; i < count; ++i, ++point)
+            *point = QCPGraphData(_x[i], _y[i]);
+        if (!ascending)
+            container.sort();
+        return;
+    }
+    QVector<QCPGraphData> points(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points[i] = QCPGraphData(_x[i], _y[i]);
+    container.set(points, ascending);
+}
+
+QCPGraph* PlotCurve::graph() const {
+    _syncGraph();
+    return _graph;
 }
 
 void PlotCurve::clear() {
@@ -68,8 +91,11 @@ void PlotCurve::setZValue(double z) {
 }
 
 std::optional<std::pair<double, double>> PlotCurve::bounds(Qt::Orientation orientation) const {
+    std::optional<Bounds>& cached = orientation == Qt::Horizontal ? _x_bounds : _y_bounds;
+    if (cached)
+        return *cached;
     const QVector<double>& values = orientation == Qt::Horizontal ? _x : _y;
-    std::optional<std::pair<double, double>> result;
+    Bounds result;
     for (qsizetype i = 0, count = size(); i < count; ++i) {
         const double value = values[i];
         if (!std::isfinite(value))
@@ -81,5 +107,6 @@ std::optional<std::pair<double, double>> PlotCurve::bounds(Qt::Orientation orien
         else if (value > result->second)
             result->second = value;
     }
+    cached = result;
     return result;
 }

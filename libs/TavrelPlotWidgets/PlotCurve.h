@@ -21,6 +21,8 @@ public:
     ~PlotCurve() override;
 
     // Values beyond the shorter of the two lists are ignored. Points with a NaN value are gaps.
+    // Cheap to call at a high rate: the lists are shared, not copied, and the plotting library
+    // receives them only when the plot is next drawn.
     void setData(const QVector<double>& x, const QVector<double>& y);
     void clear();
     const QVector<double>& xData() const { return _x; }
@@ -41,8 +43,8 @@ public:
     double zValue() const { return _z; }
 
     PlotView* view() const { return _view; }
-    // The plotting library's graph, for the plot classes and for tests.
-    QCPGraph* graph() const { return _graph; }
+    // The plotting library's graph, holding the newest data, for the plot classes and for tests.
+    QCPGraph* graph() const;
 
     // Smallest and largest x (or y) among the curve's finite values; none when it has none.
     std::optional<std::pair<double, double>> bounds(Qt::Orientation orientation) const;
@@ -55,11 +57,17 @@ private:
     friend class SingleYPlot;
     PlotCurve(PlotView* view, QCPGraph* graph, quint64 sequence);
     quint64 sequence() const { return _sequence; }
+    // Hands data set since the last drawing to the plotting library.
+    void _syncGraph() const;
 
     PlotView* _view;
     QPointer<QCPGraph> _graph;
     QVector<double> _x;
     QVector<double> _y;
+    mutable bool _graph_stale = false;
+    using Bounds = std::optional<std::pair<double, double>>;
+    mutable std::optional<Bounds> _x_bounds; // computed on first use after each setData
+    mutable std::optional<Bounds> _y_bounds;
     QString _name;
     bool _clickable = false;
     double _z = 0;

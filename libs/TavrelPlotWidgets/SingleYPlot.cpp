@@ -106,7 +106,9 @@ SingleYPlot::SingleYPlot(const SingleYPlotOptions& options, QWidget* parent)
 
     _main_view = _addView(axis(PlotAxis::Left));
 
+    // Images and documents are drawn without a replot, and need the same preparation.
     connect(_canvas, &QCustomPlot::beforeReplot, this, &SingleYPlot::_prepareReplot);
+    connect(_canvas, &PlotCanvas::about_to_draw, this, &SingleYPlot::_prepareReplot);
     connect(_canvas, &PlotCanvas::mouse_moved, this, &SingleYPlot::_onMouseMoved);
     connect(_canvas, &PlotCanvas::mouse_clicked, this, &SingleYPlot::_onClicked);
 
@@ -231,6 +233,9 @@ void SingleYPlot::replotNow() {
 }
 
 void SingleYPlot::_prepareReplot() {
+    for (const PlotView* view : _views)
+        for (const PlotCurve* curve : view->curves())
+            curve->_syncGraph();
     _applyAutoRange();
     _updateTitles();
 }

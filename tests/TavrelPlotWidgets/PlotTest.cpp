@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -206,6 +207,46 @@ TEST_F(PlotTest, HigherZValuesAreDrawnAbove) {
     QList<QCPLayerable*> drawn = plot->canvas()->layer("main")->children();
     drawn.removeIf([](QCPLayerable* item) { return !qobject_cast<QCPGraph*>(item); });
     EXPECT_EQ(drawn, expected);
+}
+
+// A step from 0 to 1 at x = 0.5 with a gap between x = 0.7 and 0.8, drawn with few points and
+// with many more points than the plot has pixels, in either order of x: every form must draw
+// the same line, joined across the step and broken at the gap.
+TEST_F(PlotTest, LongAndShortCurvesDrawTheSameLine) {
+    struct Case {
+        int points;
+        bool descending;
+    };
+    for (const Case c : {Case{50, false}, Case{100'000, false}, Case{100'000, true}}) {
+        SCOPED_TRACE(c.points);
+        const QColor colour("#418FDE");
+        PlotCurve* curve = plot->main_view()->addCurve(QPen(colour, 3));
+        QVector<double> x = ramp(c.points, 0, 1);
+        if (c.descending)
+            std::reverse(x.begin(), x.end());
+        QVector<double> y(c.points);
+        for (int i = 0; i < c.points; ++i)
+            y[i] = x[i] > 0.7 && x[i] < 0.8 ? qQNaN() : x[i] < 0.5 ? 0.0 : 1.0;
+        curve->setData(x, y);
+        plot->main_view()->setRange(Qt::Horizontal, -0.1, 1.1);
+        plot->main_view()->setRange(Qt::Vertical, -0.5, 1.5);
+        const QImage image = plot->canvas()->toPixmap().toImage();
+        const auto drawn_at = [&](double at_x, double at_y) {
+            const QPoint centre = plot->main_view()->mapFromData({at_x, at_y}).toPoint();
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (image.pixelColor(centre + QPoint(dx, dy)) == colour)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(drawn_at(0.25, 0));
+        EXPECT_TRUE(drawn_at(0.5, 0.5));
+        EXPECT_TRUE(drawn_at(0.6, 1));
+        EXPECT_FALSE(drawn_at(0.75, 1));
+        EXPECT_TRUE(drawn_at(0.9, 1));
+        EXPECT_FALSE(drawn_at(0.25, 0.5));
+        plot->main_view()->removeCurve(curve);
+    }
 }
 
 TEST_F(PlotTest, TickLabelsSwitchToAnSiFactorFromOneMillion) {
