@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -68,10 +69,21 @@ TEST(SerialLink, OverlongLineIsDiscardedAndReportedUnreadable) {
     // The rest of the long line went with it; the next reply reads normally.
     EXPECT_EQ(link.readLine(), "<next 1>\n");
 
-    // Garbage without any line feed ends with the time-out, still bounded.
+    // Garbage without any line feed ends with the time-out, still bounded. The pseudo-terminal
+    // holds only a few kilobytes: the garbage goes in from another thread while the link reads,
+    // and what the link left unread is discarded so that the sender can finish.
     link.set_read_timeout(0.3);
-    pty.send(QByteArray(3 * SerialLink::MAX_LINE_LENGTH, 'y'));
+    std::atomic<bool> sent{false};
+    std::thread flood([&] {
+        pty.send(QByteArray(3 * SerialLink::MAX_LINE_LENGTH, 'y'));
+        sent = true;
+    });
     EXPECT_THROW(link.readLine(), ValueError);
+    while (!sent) {
+        link.discardInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    flood.join();
 }
 
 TEST(SerialLink, DiscardDropsReceivedBytes) {
