@@ -10,14 +10,6 @@ namespace {
 
 const QString LOGGER_NAME = "TavrelMonochromator.Monochromator";
 
-Version toVersion(const QString& word) {
-    return Version::parse(word);
-}
-
-QString toText(const QString& word) {
-    return word;
-}
-
 // Only the words with this exact text mark an unhomed motor.
 bool holdsUndefined(const Reply& reply) {
     return reply.values.contains("undef");
@@ -35,22 +27,8 @@ Monochromator::Monochromator(const QString& com_port, qint32 baudrate,
                              std::optional<double> write_timeout, const QString& logger_name)
     : SerialDevice(com_port, baudrate, read_timeout, write_timeout, logger_name) {}
 
-QByteArray Monochromator::_formatCommand(const QString& command,
-                                         const CommandArguments& arguments) const {
-    return format_command(prefix(), command, arguments);
-}
-
-QString Monochromator::_executeCommand(SerialLink& link, const QByteArray& bytes) const {
-    return executeCommand(link, bytes, ReplyFraming::SubDevice, prefix());
-}
-
 Reply Monochromator::_writeCommand(const QString& command, const CommandArguments& arguments) {
     return standAloneCommand(_formatCommand(command, arguments), "monochromator");
-}
-
-template <typename T>
-T Monochromator::readValue(const QString& command, T (*convert)(const QString&)) {
-    return convert(_writeCommand(command, {"?"}).first());
 }
 
 bool Monochromator::move(double steps, double speed) {
@@ -60,7 +38,7 @@ bool Monochromator::move(double steps, double speed) {
 }
 
 qint64 Monochromator::position() {
-    const QString value = _writeCommand("pos", {"?"}).first();
+    const QString value = readWord("pos");
     try {
         return to_whole(value);
     } catch (const ValueError&) {
@@ -104,7 +82,7 @@ double Monochromator::speed() {
 }
 
 double Monochromator::max_speed() {
-    const QString value = _writeCommand("maxspeed", {"?"}).first();
+    const QString value = readWord("maxspeed");
     try {
         return to_real(value);
     } catch (const ValueError&) {
@@ -117,11 +95,11 @@ void Monochromator::set_max_speed(double speed) {
 }
 
 Version Monochromator::firmware() {
-    return readValue("firmware", &toVersion);
+    return readValue("firmware", &Version::parse);
 }
 
 QString Monochromator::product_id() {
-    return readValue("device", &toText);
+    return readWord("device");
 }
 
 qint64 Monochromator::serial_number() {
@@ -158,7 +136,7 @@ CalibrationEquation Monochromator::getUserEquation() {
 }
 
 qint64 Monochromator::zeroth_order() {
-    const QString value = _writeCommand("zeroordersteps", {"?"}).first();
+    const QString value = readWord("zeroordersteps");
     try {
         return to_whole(value);
     } catch (const ValueError&) {

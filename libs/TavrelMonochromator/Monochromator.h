@@ -73,9 +73,7 @@ public:
     double motor_wait_limit() const { return motor_wait_limit_; }
     void set_motor_wait_limit(double seconds) { motor_wait_limit_ = seconds; }
 
-    QByteArray _formatCommand(const QString& command, const CommandArguments& arguments = {}) const;
-    QString _executeCommand(SerialLink& link, const QByteArray& bytes) const;
-    virtual Reply _writeCommand(const QString& command, const CommandArguments& arguments = {});
+    Reply _writeCommand(const QString& command, const CommandArguments& arguments = {}) override;
 
     // "<Monochromator {product_id}-{serial_number} at {port}>" (asks the device).
     QString toString();
@@ -85,8 +83,6 @@ protected:
     Monochromator(const QString& com_port, qint32 baudrate, std::optional<double> read_timeout,
                   std::optional<double> write_timeout, const QString& logger_name);
 
-    // Empty for a monochromator on its own; "MC1 " or "MC2 " inside the instrument.
-    virtual QString prefix() const { return {}; }
     // Where the monochromator is, for messages.
     virtual QString location() const { return com_port(); }
 
@@ -95,7 +91,6 @@ protected:
 
 private:
     void setHomingLink(std::shared_ptr<SerialLink> link);
-    template <typename T> T readValue(const QString& command, T (*convert)(const QString&));
 
     std::mutex homing_mutex_;
     std::shared_ptr<SerialLink> homing_link_;

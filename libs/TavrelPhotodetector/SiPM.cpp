@@ -4,14 +4,6 @@ namespace {
 
 const QString LOGGER_NAME = "TavrelPhotodetector.SiPM";
 
-Version toVersion(const QString& word) {
-    return Version::parse(word);
-}
-
-QString toText(const QString& word) {
-    return word;
-}
-
 } // namespace
 
 SiPM::SiPM(const QString& com_port, qint32 baudrate, std::optional<double> read_timeout,
@@ -22,20 +14,8 @@ SiPM::SiPM(const QString& com_port, qint32 baudrate, std::optional<double> read_
            std::optional<double> write_timeout, const QString& logger_name)
     : SerialDevice(com_port, baudrate, read_timeout, write_timeout, logger_name) {}
 
-QByteArray SiPM::_formatCommand(const QString& command, const CommandArguments& arguments) const {
-    return format_command(prefix(), command, arguments);
-}
-
-QString SiPM::_executeCommand(SerialLink& link, const QByteArray& bytes) const {
-    return executeCommand(link, bytes, ReplyFraming::SubDevice, prefix());
-}
-
 Reply SiPM::_writeCommand(const QString& command, const CommandArguments& arguments) {
     return standAloneCommand(_formatCommand(command, arguments), "silicon photomultiplier");
-}
-
-template <typename T> T SiPM::readValue(const QString& command, T (*convert)(const QString&)) {
-    return convert(_writeCommand(command, {"?"}).first());
 }
 
 qint64 SiPM::read_count() {
@@ -48,7 +28,7 @@ double SiPM::temperature() {
 }
 
 QString SiPM::product_id() {
-    return readValue("device", &toText);
+    return readWord("device");
 }
 
 qint64 SiPM::serial_number() {
@@ -56,7 +36,7 @@ qint64 SiPM::serial_number() {
 }
 
 Version SiPM::firmware() {
-    return readValue("firmware", &toVersion);
+    return readValue("firmware", &Version::parse);
 }
 
 qint64 SiPM::precision() {

@@ -41,9 +41,7 @@ public:
     // too); returns the new baseline. When the command fails the 30 s time-out stays in force.
     qint64 zero();
 
-    QByteArray _formatCommand(const QString& command, const CommandArguments& arguments = {}) const;
-    QString _executeCommand(SerialLink& link, const QByteArray& bytes) const;
-    virtual Reply _writeCommand(const QString& command, const CommandArguments& arguments = {});
+    Reply _writeCommand(const QString& command, const CommandArguments& arguments = {}) override;
 
     // "<Silicon Photomultiplier (SiPM) {product_id}-{serial_number} at {port}>" (asks the device).
     QString toString();
@@ -52,10 +50,4 @@ public:
 protected:
     SiPM(const QString& com_port, qint32 baudrate, std::optional<double> read_timeout,
          std::optional<double> write_timeout, const QString& logger_name);
-
-    // Empty for a detector on its own; "PD1 " or "PD2 " inside the instrument.
-    virtual QString prefix() const { return {}; }
-
-private:
-    template <typename T> T readValue(const QString& command, T (*convert)(const QString&));
 };

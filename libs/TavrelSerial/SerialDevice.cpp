@@ -31,6 +31,15 @@ QString SerialDevice::repr(const QString& class_name) const {
              to_text(write_timeout_));
 }
 
+QByteArray SerialDevice::_formatCommand(const QString& command,
+                                        const CommandArguments& arguments) const {
+    return format_command(prefix(), command, arguments);
+}
+
+QString SerialDevice::_executeCommand(SerialLink& link, const QByteArray& bytes) const {
+    return executeCommand(link, bytes, ReplyFraming::SubDevice, prefix());
+}
+
 QString SerialDevice::executeCommand(SerialLink& link, const QByteArray& bytes,
                                      ReplyFraming framing, const QString& prefix) {
     link.write(bytes);

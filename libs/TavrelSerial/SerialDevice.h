@@ -43,8 +43,25 @@ public:
     // Developer form: Name("port", baudrate=115200, read_timeout=4, write_timeout=1).
     QString repr(const QString& class_name) const;
 
+    // The command's bytes with this driver's address prefix: "<MC1 wavelength 500.0>".
+    QByteArray _formatCommand(const QString& command, const CommandArguments& arguments = {}) const;
+    // Writes the bytes, reads one line and returns it decoded and cleaned of this driver's framing.
+    QString _executeCommand(SerialLink& link, const QByteArray& bytes) const;
+    // Sends one command and returns the words of its reply, failures mapped as the driver says.
+    virtual Reply _writeCommand(const QString& command, const CommandArguments& arguments = {}) = 0;
+
 protected:
     SerialSettings ownSettings() const;
+    // Empty for a driver on a port of its own; inside the instrument the sub-device's address
+    // with its blank ("MC1 ", "PD2 ").
+    virtual QString prefix() const { return {}; }
+
+    // The first value word of the reply to the query "<{prefix}{command}?>".
+    QString readWord(const QString& command) { return _writeCommand(command, {"?"}).first(); }
+    // The same word converted (a conversion failure passes on).
+    template <typename T> T readValue(const QString& command, T (*convert)(const QString&)) {
+        return convert(readWord(command));
+    }
     const Logger& logger() const { return logger_; }
 
     // Runs `command` on the held link, or in per-command mode when none is held. A failure that
