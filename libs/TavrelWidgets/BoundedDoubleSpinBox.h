@@ -1,29 +1,28 @@
 #pragma once
 
+#include "TavrelWidgets/BoundedSpinBoxBase.h"
+
 #include <QDoubleSpinBox>
 
-#include <optional>
+// The number a real-number field reads from its text, with the decimals typed.
+struct TypedReal {
+    double value;
+    int decimals; // digits after the decimal point
+};
 
 // A real-number field that lets the user type a value outside its range, or with more decimals
 // than it shows, and clamps and rounds it when editing ends: with one decimal and range 380-1000,
 // typing 1200 gives 1000.0 and 500.27 gives 500.3.
-class BoundedDoubleSpinBox : public QDoubleSpinBox {
+class BoundedDoubleSpinBox : public BoundedSpinBoxBase<QDoubleSpinBox, TypedReal> {
     Q_OBJECT
 
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
-
-    QValidator::State validate(QString& text, int& pos) const override;
-    void fixup(QString& text) const override;
+    using BoundedSpinBoxBase::BoundedSpinBoxBase;
 
 protected:
-    double valueFromText(const QString& text) const override;
-
-private:
-    struct TypedNumber {
-        double value;
-        int decimals; // digits after the decimal point
-    };
-    // The number in the text without prefix and suffix, when it reads as a plain real number.
-    std::optional<TypedNumber> _typedNumber(const QString& text) const;
+    // A plain finite real number, with an optional exponent.
+    std::optional<TypedReal> _typed(const QString& text) const override;
+    // More decimals than the field shows are still being edited (Intermediate).
+    QValidator::State _typedState(const TypedReal& typed) const override;
+    double _clamped(const TypedReal& typed) const override;
 };

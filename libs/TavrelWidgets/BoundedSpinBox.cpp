@@ -1,13 +1,11 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 
-#include "TavrelWidgets/SpinBoxValidation.h"
-
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
 
-std::optional<qint64> BoundedSpinBox::_typedInteger(const QString& text) const {
+std::optional<qint64> BoundedSpinBox::_typed(const QString& text) const {
     static const QRegularExpression integer(R"(^\s*([+-]?)(\d+)\s*$)");
     const auto match = integer.match(strip_affixes(text, prefix(), suffix()));
     if (!match.hasMatch())
@@ -20,25 +18,10 @@ std::optional<qint64> BoundedSpinBox::_typedInteger(const QString& text) const {
     return negative ? -magnitude : magnitude;
 }
 
-QValidator::State BoundedSpinBox::validate(QString& text, int& pos) const {
-    if (const auto typed = _typedInteger(text))
-        return range_state<qint64>(*typed, minimum(), maximum());
-    return standard_state(text, prefix(), suffix(), pos,
-                          [this](QString& rest, int& at) { return QSpinBox::validate(rest, at); });
+QValidator::State BoundedSpinBox::_typedState(const qint64& typed) const {
+    return range_state<qint64>(typed, minimum(), maximum());
 }
 
-void BoundedSpinBox::fixup(QString& text) const {
-    // Writing the clamped value into the text makes the spin box take it as its value.
-    if (const auto typed = _typedInteger(text)) {
-        const auto clamped = std::clamp<qint64>(*typed, minimum(), maximum());
-        text = prefix() + textFromValue(static_cast<int>(clamped)) + suffix();
-    }
-    QSpinBox::fixup(text);
-}
-
-int BoundedSpinBox::valueFromText(const QString& text) const {
-    // Forms the base class does not read itself ("+5", blanks around the number).
-    if (const auto typed = _typedInteger(text))
-        return static_cast<int>(std::clamp<qint64>(*typed, minimum(), maximum()));
-    return QSpinBox::valueFromText(text);
+int BoundedSpinBox::_clamped(const qint64& typed) const {
+    return static_cast<int>(std::clamp<qint64>(typed, minimum(), maximum()));
 }

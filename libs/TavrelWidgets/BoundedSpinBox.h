@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QSpinBox>
+#include "TavrelWidgets/BoundedSpinBoxBase.h"
 
-#include <optional>
+#include <QSpinBox>
 
 // An integer field that lets the user type a value outside its range and clamps it to the nearer
 // bound when editing ends, instead of refusing the keystroke: typing 150 into a 0-100 field gives
 // 100 after Enter.
-class BoundedSpinBox : public QSpinBox {
+class BoundedSpinBox : public BoundedSpinBoxBase<QSpinBox, qint64> {
     Q_OBJECT
 
 public:
-    using QSpinBox::QSpinBox;
-
-    QValidator::State validate(QString& text, int& pos) const override;
-    void fixup(QString& text) const override;
+    using BoundedSpinBoxBase::BoundedSpinBoxBase;
 
 protected:
-    int valueFromText(const QString& text) const override;
-
-private:
-    // The number in the text without prefix and suffix, when it is a plain base-10 integer.
-    std::optional<qint64> _typedInteger(const QString& text) const;
+    // A plain base-10 integer; one with more digits than fit reads as the extreme of its sign.
+    std::optional<qint64> _typed(const QString& text) const override;
+    QValidator::State _typedState(const qint64& typed) const override;
+    int _clamped(const qint64& typed) const override;
 };

@@ -54,6 +54,15 @@ TEST(BoundedSpinBox, KeepsOutOfRangeTextWhileTypingAndClampsOnEnter) {
     }
 }
 
+TEST(BoundedSpinBox, KeepsTheClassNamesThatStyleSheetsSelect) {
+    const BoundedSpinBox whole;
+    const BoundedDoubleSpinBox real;
+    EXPECT_STREQ(whole.metaObject()->className(), "BoundedSpinBox");
+    EXPECT_STREQ(real.metaObject()->className(), "BoundedDoubleSpinBox");
+    EXPECT_TRUE(whole.inherits("QSpinBox"));
+    EXPECT_TRUE(real.inherits("QDoubleSpinBox"));
+}
+
 TEST(BoundedSpinBox, LeavesNonNumbersToTheStandardValidation) {
     BoundedSpinBox box;
     box.setPrefix("#");
