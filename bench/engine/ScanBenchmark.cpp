@@ -2,8 +2,6 @@
 #include "models/AbsorbanceMeasurement.h"
 #include "simulator/InstrumentSimulator.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -94,13 +92,3 @@ void BM_ScanWallOverInstrumentTime(benchmark::State& state) {
 BENCHMARK(BM_ScanWallOverInstrumentTime)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

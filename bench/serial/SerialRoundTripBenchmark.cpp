@@ -5,8 +5,6 @@
 
 #include "simulator/InstrumentSimulator.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -100,11 +98,3 @@ void BM_WriteCommandRoundTrip(benchmark::State& state) {
 
 BENCHMARK(BM_BareRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_WriteCommandRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,6 @@
 // driver, scan and control-worker test, and the overhead against the instrument time it stands for.
 #include "simulator/InstrumentSimulator.h"
 
-#include <QCoreApplication>
 #include <QSerialPort>
 
 #include <benchmark/benchmark.h>
@@ -61,11 +60,3 @@ void BM_ScanPoint(benchmark::State& state) {
 BENCHMARK(BM_ScanPoint)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
