@@ -480,3 +480,41 @@ TEST_F(InstrumentTest, MotorWaitEndsOnAStopRequestAndWithinItsTimeLimit) {
     simulator->clearFaults();
     EXPECT_TRUE(in._waitForDone());
 }
+
+TEST(MotorWait, RepeatedStepsPollFirstWhenTheMotorShouldHaveStopped) {
+    sim::SimulatorOptions options;
+    options.timing = sim::TimingMode::Realistic;
+    options.homed = true;
+    options.register_port = false;
+    sim::InstrumentSimulator simulator(options);
+    Spectrofluorometer instrument(simulator.slavePath());
+    instrument.connect();
+    auto& in = *instrument.input_monochromator;
+    double wavelength = 400.0;
+    in.set_wavelength_direct(wavelength);
+    for (int i = 0; i < 20; ++i) // a scan's first steps, which the timing learns from
+        in.set_wavelength_direct(wavelength += 1.0);
+
+    simulator.clearCommandLog();
+    const int steps = 10;
+    for (int i = 0; i < steps; ++i)
+        in.set_wavelength_direct(wavelength += 1.0);
+    const QStringList frames = simulator.commandLog();
+    // The same alternating polls, ending with the motor stopped; about one pass a step instead
+    // of the eight that a 1 nm step takes when polled from its start.
+    EXPECT_EQ(frames.count("<MC1 motorstatus?>"), frames.count("<MC1 speed?>"));
+    EXPECT_LE(frames.count("<MC1 motorstatus?>"), 2 * steps);
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        if (frames[i].startsWith("<MC1 wavelengthd")) {
+            EXPECT_EQ(frames[i - 1], "<MC1 speed?>") << i;
+        }
+    }
+    EXPECT_EQ(in._getMotorStatus(), 0);
+    EXPECT_DOUBLE_EQ(in.wavelength(), wavelength);
+
+    // A stop request ends the wait before any poll.
+    in.set_stop_request([] { return true; });
+    simulator.clearCommandLog();
+    in.set_wavelength_direct(wavelength += 1.0);
+    EXPECT_EQ(simulator.commandLog(), QStringList{"<MC1 wavelengthd 431.0>"});
+}
