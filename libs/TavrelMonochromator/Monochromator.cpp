@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -33,11 +32,8 @@ Reply Monochromator::_writeCommand(const QString& command, const CommandArgument
 }
 
 bool Monochromator::move(double steps, double speed) {
-    // A relative move of the same steps and speed lasts as long wherever it starts.
-    const QString key = QString("move %1 %2").arg(qint64(steps)).arg(qint64(speed));
-    _forgetTarget();
     _writeCommand("move", {qint64(steps), qint64(speed)});
-    _waitForMove(key);
+    _waitForDone();
     return true;
 }
 
@@ -51,17 +47,12 @@ qint64 Monochromator::position() {
 }
 
 void Monochromator::set_position(double position) {
-    const qint64 target = qint64(position);
-    QString key = last_position_ ? QString("goto %1").arg(target - *last_position_) : QString();
-    _forgetTarget();
-    const auto reply = _writeCommand("goto", {target});
+    const auto reply = _writeCommand("goto", {qint64(position)});
     if (holdsUndefined(reply)) {
         goHome();
-        _writeCommand("goto", {target});
-        key.clear(); // from the home switch, not from the last target
+        _writeCommand("goto", {qint64(position)});
     }
-    last_position_ = target;
-    _waitForMove(key);
+    _waitForDone();
 }
 
 double Monochromator::wavelength() {
@@ -69,10 +60,8 @@ double Monochromator::wavelength() {
 }
 
 void Monochromator::set_wavelength(double wavelength) {
-    const QString key = _wavelengthMoveKey("wavelength", wavelength);
     _writeCommand("wavelength", {wavelength});
-    last_wavelength_ = wavelength;
-    _waitForMove(key);
+    _waitForDone();
 }
 
 double Monochromator::wavelength_direct() {
@@ -80,25 +69,8 @@ double Monochromator::wavelength_direct() {
 }
 
 void Monochromator::set_wavelength_direct(double wavelength) {
-    const QString key = _wavelengthMoveKey("wavelengthd", wavelength);
     _writeCommand("wavelengthd", {wavelength});
-    last_wavelength_ = wavelength;
-    _waitForMove(key);
-}
-
-QString Monochromator::_wavelengthMoveKey(const QString& command, double wavelength) {
-    // Six decimals hide the rounding of equal steps computed from a start wavelength.
-    const QString key =
-        last_wavelength_
-            ? QString("%1 %2").arg(command).arg(wavelength - *last_wavelength_, 0, 'f', 6)
-            : QString();
-    _forgetTarget();
-    return key;
-}
-
-void Monochromator::_forgetTarget() {
-    last_wavelength_.reset();
-    last_position_.reset();
+    _waitForDone();
 }
 
 qint64 Monochromator::_getMotorStatus() {
@@ -177,60 +149,19 @@ void Monochromator::set_zeroth_order(qint64 steps) {
 }
 
 bool Monochromator::_waitForDone(const StopRequest& stop) {
-    FirstPollDelay::Wait wait;
-    return _pollUntilStopped(stop, wait);
-}
-
-bool Monochromator::_waitForMove(const QString& key) {
-    first_poll_.beginMove(key);
-    FirstPollDelay::Wait wait;
-    wait.applied = first_poll_.delay();
-    bool stopped = false;
-    try {
-        stopped = _pollUntilStopped({}, wait);
-    } catch (...) {
-        first_poll_.forget();
-        throw;
-    }
-    if (stopped)
-        first_poll_.learn(wait);
-    else
-        first_poll_.forget();
-    return stopped;
-}
-
-bool Monochromator::_pollUntilStopped(const StopRequest& stop, FirstPollDelay::Wait& wait) {
-    using Clock = std::chrono::steady_clock;
     const StopRequest& stopRequested = stop ? stop : stop_request_;
-    const auto started = Clock::now();
-    const auto deadline = started + std::chrono::duration<double>(motor_wait_limit_);
-    // Until the first poll is due: short sleeps that still notice a stop request.
-    const auto firstPoll =
-        started + std::chrono::duration<double>(std::min(wait.applied, motor_wait_limit_));
-    for (auto now = Clock::now(); now < firstPoll; now = Clock::now()) {
-        if (stopRequested && stopRequested())
-            return false;
-        const std::chrono::duration<double> rest = firstPoll - now;
-        std::this_thread::sleep_for(std::min(rest, std::chrono::duration<double>(0.005)));
-    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(motor_wait_limit_);
     qint64 status = 0;
     double speed = std::numeric_limits<double>::quiet_NaN();
-    bool readStopped = false;
     while (speed != 0 || status != 0) {
         if (stopRequested && stopRequested())
             return false;
-        if (Clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline)
             throw ConnectionError(QString("Monochromator %1 did not report stopped within %2 s")
                                       .arg(location(), format_real(motor_wait_limit_)));
-        ++wait.passes;
-        const double sentAt = std::chrono::duration<double>(Clock::now() - started).count();
         try {
             status = _getMotorStatus();
-            if (status != 0)
-                wait.moving_at = sentAt;
-            else if (!readStopped)
-                wait.stopped_at = sentAt;
-            readStopped = readStopped || status == 0;
             speed = this->speed();
         } catch (const ValueError&) {
             // An unreadable poll is asked again on the next pass.
@@ -253,9 +184,6 @@ void Monochromator::stopHome() {
 }
 
 void Monochromator::_homeOver(const std::shared_ptr<SerialLink>& link) {
-    // The motor leaves its last target for the home switch.
-    first_poll_.forget();
-    _forgetTarget();
     setHomingLink(link);
     try {
         link->write(format_command(prefix(), "home"));

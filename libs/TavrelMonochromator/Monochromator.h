@@ -1,14 +1,12 @@
 #pragma once
 
 #include "CalibrationEquation.h"
-#include "FirstPollDelay.h"
 
 #include "TavrelCommon/Version.h"
 #include "TavrelSerial/SerialDevice.h"
 
 #include <functional>
 #include <mutex>
-#include <optional>
 
 // True when the caller wants a wait to end early (a scan's stop flag).
 using StopRequest = std::function<bool()>;
@@ -22,9 +20,7 @@ using StopRequest = std::function<bool()>;
 // Moves (move, set_position, set_wavelength, set_wavelength_direct) wait until the motor has
 // stopped (_waitForDone). That wait ends early, returning false, when the stop request answers
 // true, and fails with ConnectionError when the motor has not reported stopped within
-// motor_wait_limit() seconds. A move that repeats the length of the one before (the steps of a
-// scan) sends its first poll when the motor is expected to have stopped (FirstPollDelay), not
-// at once; the polls themselves are the same.
+// motor_wait_limit() seconds.
 class Monochromator : public SerialDevice {
 public:
     static constexpr int MAX_SPEED = 500;             // steps per second
@@ -95,21 +91,9 @@ protected:
 
 private:
     void setHomingLink(std::shared_ptr<SerialLink> link);
-    // The wait after a move of the given key (FirstPollDelay), learning its timing.
-    bool _waitForMove(const QString& key);
-    // `_waitForDone` with its first poll `wait.applied` seconds after its start; fills in the rest
-    // of `wait` for FirstPollDelay.
-    bool _pollUntilStopped(const StopRequest& stop, FirstPollDelay::Wait& wait);
-    // The key of a wavelength move by `command` to `wavelength` (empty when the motor's last target
-    // is not a known wavelength). The last target is forgotten until the move has been sent.
-    QString _wavelengthMoveKey(const QString& command, double wavelength);
-    void _forgetTarget();
 
     std::mutex homing_mutex_;
     std::shared_ptr<SerialLink> homing_link_;
     StopRequest stop_request_;
     double motor_wait_limit_ = MOTOR_WAIT_LIMIT;
-    FirstPollDelay first_poll_;
-    std::optional<double> last_wavelength_; // the target of the last wavelength move
-    std::optional<qint64> last_position_;   // the target of the last position move
 };
