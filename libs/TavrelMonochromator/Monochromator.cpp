@@ -2,6 +2,8 @@
 
 #include "TavrelCommon/Errors.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -195,17 +197,23 @@ void Monochromator::_homeOver(const std::shared_ptr<SerialLink>& link) {
     setHomingLink(nullptr);
 }
 
-bool Monochromator::goHome() {
+void Monochromator::_home(TimeoutAfterHoming after) {
     if (const auto link = connection()) {
+        const std::optional<double> timeout =
+            after == TimeoutAfterHoming::AsBefore ? link->read_timeout() : read_timeout();
         link->set_read_timeout(HOMING_TIMEOUT);
+        const auto restore = qScopeGuard([&] { link->set_read_timeout(timeout); });
         _homeOver(link);
-        link->set_read_timeout(read_timeout());
     } else {
         const auto own =
             std::make_shared<SerialLink>(SerialSettings{com_port(), 115200, HOMING_TIMEOUT, {}});
+        const auto close = qScopeGuard([&] { own->close(); });
         _homeOver(own);
-        own->close();
     }
+}
+
+bool Monochromator::goHome() {
+    _home(TimeoutAfterHoming::DriverSetting);
     return true;
 }
 

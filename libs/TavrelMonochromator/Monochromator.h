@@ -86,10 +86,15 @@ protected:
     // Where the monochromator is, for messages.
     virtual QString location() const { return com_port(); }
 
-    // Sends the homing command on `link` and reads its reply; the caller set the link up.
-    void _homeOver(const std::shared_ptr<SerialLink>& link);
+    // The read time-out a held link gets after homing.
+    enum class TimeoutAfterHoming { DriverSetting, AsBefore };
+    // Homes over the held link, its read time-out raised to 30 s meanwhile, or else over a port
+    // of its own that is closed afterwards. A failure too restores the time-out or closes the port.
+    void _home(TimeoutAfterHoming after);
 
 private:
+    // Sends the homing command on `link` and reads its reply.
+    void _homeOver(const std::shared_ptr<SerialLink>& link);
     void setHomingLink(std::shared_ptr<SerialLink> link);
 
     std::mutex homing_mutex_;

@@ -164,3 +164,20 @@ TEST(Monochromator, CommandBytesOfTheDriverLibrary) {
                                    "<pos?>",
                                    "<calibrated?>"}));
 }
+
+TEST(Monochromator, FailedHomingStillGivesTheLinkBackItsTimeOut) {
+    // The reply to "<home>" is not UTF-8: homing fails, and the link must not be left waiting
+    // 30 s for every later reply.
+    PtyPair pty;
+    std::thread device([&] {
+        QByteArray received;
+        for (int i = 0; i < 100 && !received.contains('>'); ++i)
+            received += pty.receive(1, std::chrono::milliseconds(20));
+        pty.send("\xff\xfe\r\n");
+    });
+    Monochromator monochromator(pty.slavePath());
+    monochromator.connect();
+    EXPECT_EQ(failureOf([&] { monochromator.goHome(); }).kind, "ValueError");
+    device.join();
+    EXPECT_EQ(monochromator.connection()->read_timeout(), 4.0);
+}

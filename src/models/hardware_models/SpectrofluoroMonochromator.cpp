@@ -15,17 +15,7 @@ Reply FluoroMonochromator::_writeCommand(const QString& command,
 }
 
 bool FluoroMonochromator::goHome() {
-    if (const auto link = connection()) {
-        const auto remembered = link->read_timeout();
-        link->set_read_timeout(HOMING_TIMEOUT);
-        _homeOver(link);
-        link->set_read_timeout(remembered);
-    } else {
-        const auto own =
-            std::make_shared<SerialLink>(SerialSettings{com_port(), 115200, HOMING_TIMEOUT, {}});
-        _homeOver(own);
-        own->close();
-    }
+    _home(TimeoutAfterHoming::AsBefore); // a scan's shared link gets back the time-out it had
     return true;
 }
 
