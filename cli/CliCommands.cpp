@@ -8,7 +8,7 @@
 #include "models/BaseMeasurement.h"
 #include "models/ControlRunner.h"
 #include "models/MeasurementFactory.h"
-#include "models/SpectrumFile.h"
+#include "models/SavedScanFile.h"
 #include "simulator/InstrumentSimulator.h"
 
 #include <QCoreApplication>

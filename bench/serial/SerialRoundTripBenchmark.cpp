@@ -1,7 +1,7 @@
 // One instrument command through the driver (_writeCommand over SerialLink/QSerialPort to the
 // simulator, no timing delay) beside the bare round trip of the same bytes on a pseudo-terminal:
 // plain write() and read() on the slave, a thread answering a fixed reply on the master.
-#include "models/hardware_models/TavrelSpectrofluorometer.h"
+#include "models/hardware_models/TavrelInstrument.h"
 
 #include "simulator/InstrumentSimulator.h"
 

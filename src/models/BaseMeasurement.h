@@ -5,7 +5,7 @@
 #include "models/MeasurementSignals.h"
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"
-#include "models/hardware_models/TavrelSpectrofluorometer.h"
+#include "models/hardware_models/TavrelInstrument.h"
 
 #include <QRunnable>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
-#include "models/hardware_models/TavrelSpectrofluorometer.h"
+#include "models/hardware_models/TavrelInstrument.h"
 
 #include <QObject>
 #include <QRunnable>

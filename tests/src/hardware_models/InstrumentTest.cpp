@@ -1,4 +1,4 @@
-#include "models/hardware_models/TavrelSpectrofluorometer.h"
+#include "models/hardware_models/TavrelInstrument.h"
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelSerial/LogCapture.h"
@@ -359,7 +359,7 @@ TEST_F(InstrumentTest, SubDeviceFailuresMapToTheirKindsAndMessages) {
         instrument.close();
     }
     EXPECT_TRUE(log.text().contains("No response from monochromator at MC2 "));
-    EXPECT_TRUE(log.text().contains("src.models.hardware_models.SpectrofluoroSiPM - ERROR"));
+    EXPECT_TRUE(log.text().contains("src.models.hardware_models.FluoroSiPM - ERROR"));
 
     // Nothing in time: an empty reply, which is unreadable.
     instrument.connect();

@@ -1,4 +1,4 @@
-#include "models/SpectrumFile.h"
+#include "models/SavedScanFile.h"
 #include "models/data_models/ClickablePlotItem.h"
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"

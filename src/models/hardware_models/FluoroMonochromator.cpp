@@ -1,10 +1,10 @@
-#include "SpectrofluoroMonochromator.h"
+#include "FluoroMonochromator.h"
 
 FluoroMonochromator::FluoroMonochromator(const QString& com_port, int fluorometer_no,
                                          qint32 baudrate, std::optional<double> read_timeout,
                                          std::optional<double> write_timeout)
     : Monochromator(com_port, baudrate, read_timeout, write_timeout,
-                    "src.models.hardware_models.SpectrofluoroMonochromator"),
+                    "src.models.hardware_models.FluoroMonochromator"),
       fluorometer_no_(fluorometer_no), fluoro_prefix_(fluorometer_no == 1   ? "MC1 "
                                                       : fluorometer_no == 2 ? "MC2 "
                                                                             : "") {}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpectrofluoroMonochromator.h"
-#include "SpectrofluoroSiPM.h"
+#include "FluoroMonochromator.h"
+#include "FluoroSiPM.h"
 
 #include "TavrelCommon/Logging.h"
 #include "TavrelCommon/Version.h"

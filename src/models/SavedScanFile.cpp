@@ -1,4 +1,4 @@
-#include "SpectrumFile.h"
+#include "SavedScanFile.h"
 
 #include "TavrelFileFunctions/TavrelFileFunctions.h"
 

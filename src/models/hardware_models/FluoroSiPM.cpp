@@ -1,9 +1,9 @@
-#include "SpectrofluoroSiPM.h"
+#include "FluoroSiPM.h"
 
 FluoroSiPM::FluoroSiPM(const QString& com_port, int fluorometer_no, qint32 baudrate,
                        std::optional<double> read_timeout, std::optional<double> write_timeout)
     : SiPM(com_port, baudrate, read_timeout, write_timeout,
-           "src.models.hardware_models.SpectrofluoroSiPM"),
+           "src.models.hardware_models.FluoroSiPM"),
       fluorometer_no_(fluorometer_no), fluoro_prefix_(fluorometer_no == 1   ? "PD1 "
                                                       : fluorometer_no == 2 ? "PD2 "
                                                                             : "") {}

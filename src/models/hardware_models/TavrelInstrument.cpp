@@ -1,4 +1,4 @@
-#include "TavrelSpectrofluorometer.h"
+#include "TavrelInstrument.h"
 
 #include "util/Defaults.h"
 
@@ -43,8 +43,7 @@ constexpr const char* UV_POWER_RANGE = "UV light power must be between 0 and 100
 Spectrophotometer::Spectrophotometer(const QString& com_port)
     : input_monochromator(std::make_unique<FluoroMonochromator>(com_port, 1, 115200, READ_TIMEOUT)),
       absorption_detector(std::make_unique<FluoroSiPM>(com_port, 1, 115200, READ_TIMEOUT)),
-      com_port_(com_port),
-      logger_(get_logger("src.models.hardware_models.TavrelSpectrofluorometer")) {}
+      com_port_(com_port), logger_(get_logger("src.models.hardware_models.TavrelInstrument")) {}
 
 Spectrophotometer::~Spectrophotometer() = default;
 
