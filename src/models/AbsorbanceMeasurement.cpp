@@ -14,18 +14,11 @@ const Logger& kindLogger() {
 AbsorbanceMeasurement::AbsorbanceMeasurement(const TavrelFluorometerDetails& device,
                                              const MeasurementSettings& settings,
                                              const ReferenceArgument& reference)
-    : BaseMeasurement(device, settings, reference) {
-    logger = kindLogger();
-    log_initialisation(logger, "AbsorbanceMeasurement",
-                       {device.toString(), to_text(settings), to_text(reference)});
-    monochromator = fluorometer->input_monochromator.get();
-    sipm = fluorometer->absorption_detector.get();
-    light_source = 1;
-}
+    : AbsorptionMeasurement("AbsorbanceMeasurement", device, settings, reference) {}
 
 void AbsorbanceMeasurement::run() {
     log_message(logger, "Starting absorbance measurement");
-    _runTask("AbsorbanceMeasurement");
+    AbsorptionMeasurement::run();
 }
 
 double AbsorbanceMeasurement::_specificMeasurementStep(qint64 sample, qint64 reference_count) {
@@ -50,12 +43,5 @@ double AbsorbanceMeasurement::calculateAbsorbance(qint64 sample, qint64 referenc
 
 QList<double> AbsorbanceMeasurement::calculateAbsorbanceArray(const QList<qint64>& samples,
                                                               const QList<qint64>& references) {
-    QList<double> values;
-    values.reserve(samples.size());
-    for (qsizetype i = 0; i < samples.size() && i < references.size(); ++i) {
-        const double value =
-            -std::log10(static_cast<double>(samples[i]) / static_cast<double>(references[i]));
-        values << (std::isfinite(value) ? value : 0.0);
-    }
-    return values;
+    return ratioArray(samples, references, [](double ratio) { return -std::log10(ratio); });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/BaseMeasurement.h"
+#include "models/AbsorptionMeasurement.h"
 
 // A "Absorbance" scan.
-class AbsorbanceMeasurement : public BaseMeasurement {
+class AbsorbanceMeasurement : public AbsorptionMeasurement {
 public:
     AbsorbanceMeasurement(const TavrelFluorometerDetails& device,
                           const MeasurementSettings& settings,

@@ -1,6 +1,5 @@
 #include "TransmissionMeasurement.h"
 
-#include <cmath>
 
 namespace {
 const Logger& kindLogger() {
@@ -12,18 +11,7 @@ const Logger& kindLogger() {
 TransmissionMeasurement::TransmissionMeasurement(const TavrelFluorometerDetails& device,
                                                  const MeasurementSettings& settings,
                                                  const ReferenceArgument& reference)
-    : BaseMeasurement(device, settings, reference) {
-    logger = kindLogger();
-    log_initialisation(logger, "TransmissionMeasurement",
-                       {device.toString(), to_text(settings), to_text(reference)});
-    monochromator = fluorometer->input_monochromator.get();
-    sipm = fluorometer->absorption_detector.get();
-    light_source = 1;
-}
-
-void TransmissionMeasurement::run() {
-    _runTask("TransmissionMeasurement");
-}
+    : AbsorptionMeasurement("TransmissionMeasurement", device, settings, reference) {}
 
 double TransmissionMeasurement::_specificMeasurementStep(qint64 sample, qint64 reference_count) {
     return calculateTransmission(sample, reference_count);
@@ -39,12 +27,5 @@ double TransmissionMeasurement::calculateTransmission(qint64 sample, qint64 refe
 
 QList<double> TransmissionMeasurement::calculateTransmissionArray(const QList<qint64>& samples,
                                                                   const QList<qint64>& references) {
-    QList<double> values;
-    values.reserve(samples.size());
-    for (qsizetype i = 0; i < samples.size() && i < references.size(); ++i) {
-        const double value =
-            static_cast<double>(samples[i]) / static_cast<double>(references[i]) * 100.0;
-        values << (std::isfinite(value) ? value : 0.0);
-    }
-    return values;
+    return ratioArray(samples, references, [](double ratio) { return ratio * 100.0; });
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "models/BaseMeasurement.h"
+#include "models/AbsorptionMeasurement.h"
 
 // A "Transmission" scan.
-class TransmissionMeasurement : public BaseMeasurement {
+class TransmissionMeasurement : public AbsorptionMeasurement {
 public:
     TransmissionMeasurement(const TavrelFluorometerDetails& device,
                             const MeasurementSettings& settings,
                             const ReferenceArgument& reference = {});
 
-    void run() override;
     double _specificMeasurementStep(qint64 sample, qint64 reference_count) override;
 
     // (sample / reference) * 100; 0.0 when the reference is 0.
