@@ -57,11 +57,9 @@ struct Instrument {
 };
 
 std::unique_ptr<sim::InstrumentSimulator> startSimulator(bool photometer) {
-    sim::SimulatorOptions options;
-    options.kind = photometer ? sim::InstrumentKind::Spectrophotometer
-                              : sim::InstrumentKind::Spectrofluorometer;
-    options.timing = sim::TimingMode::Realistic;
-    return std::make_unique<sim::InstrumentSimulator>(options);
+    return sim::InstrumentSimulator::start(photometer ? sim::InstrumentKind::Spectrophotometer
+                                                      : sim::InstrumentKind::Spectrofluorometer,
+                                           sim::TimingMode::Realistic);
 }
 
 QString describe(const TavrelFluorometerDetails& device) {
@@ -243,11 +241,8 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
         err << "A spectrophotometer has no emission detector.\n";
         return EXIT_FAILED;
     }
-    std::shared_ptr<Spectrophotometer> device;
-    if (instrument->details.is_photometer)
-        device = std::make_shared<Spectrophotometer>(instrument->details.address);
-    else
-        device = std::make_shared<Spectrofluorometer>(instrument->details.address);
+    const std::shared_ptr<Spectrophotometer> device =
+        make_instrument(instrument->details.address, instrument->details.is_photometer);
 
     ControlThread worker(device);
     ControlSignals* signals_ = worker.control_signals.get();

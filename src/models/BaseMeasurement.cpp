@@ -265,7 +265,7 @@ qint64 BaseMeasurement::_accumulateCounts() {
         if (stop)
             return sum;
         const qint64 count = _readDetector();
-        if (count >= sipm->max_count())
+        if (sipm->isSaturated(count))
             saturated = true;
         sum += count;
     }
