@@ -1,12 +1,14 @@
 #include "TavrelWidgets/ErrorDialog.h"
 
+#include "ResourceNames.h"
+
 #include <QIcon>
 
 ErrorDialog::ErrorDialog(const QString& software, const QStringList& report_lines,
                          const QString& log_path, QWidget* parent)
     : QMessageBox(parent) {
     setWindowTitle(tr("%1 Error").arg(software));
-    setWindowIcon(QIcon(":/tavrel-icon"));
+    setWindowIcon(QIcon(resource_names::TAVREL_ICON));
     setIcon(QMessageBox::Critical);
     setTextFormat(Qt::PlainText);
     setStandardButtons(QMessageBox::Ok);

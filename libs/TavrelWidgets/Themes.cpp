@@ -1,5 +1,7 @@
 #include "TavrelWidgets/Themes.h"
 
+#include "ResourceNames.h"
+
 #include "TavrelCommon/Errors.h"
 
 #include <QApplication>
@@ -106,12 +108,12 @@ QPalette light_palette() {
 
 void apply_dark_theme(QApplication& app) {
     QApplication::setPalette(dark_palette());
-    applyBaseTheme(app, ":/dark-stylesheet");
+    applyBaseTheme(app, resource_names::DARK_STYLESHEET);
 }
 
 void apply_light_theme(QApplication& app) {
     QApplication::setPalette(light_palette());
-    applyBaseTheme(app, ":/light-stylesheet");
+    applyBaseTheme(app, resource_names::LIGHT_STYLESHEET);
 }
 
 bool prefers_light_theme(const QPalette& palette) {
