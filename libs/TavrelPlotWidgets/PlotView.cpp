@@ -8,9 +8,10 @@
 namespace {
 const QString CURVE_LAYER = QStringLiteral("main");
 const QString LINE_LAYER = QStringLiteral("lines");
+} // namespace
 
-void unite(std::optional<std::pair<double, double>>& total,
-           const std::optional<std::pair<double, double>>& part) {
+void unite_bounds(std::optional<std::pair<double, double>>& total,
+                  const std::optional<std::pair<double, double>>& part) {
     if (!part)
         return;
     if (!total)
@@ -18,7 +19,6 @@ void unite(std::optional<std::pair<double, double>>& total,
     else
         total = {std::min(total->first, part->first), std::max(total->second, part->second)};
 }
-} // namespace
 
 PlotView::PlotView(SingleYPlot* plot, QCPAxis* x_axis, QCPAxis* y_axis)
     : QObject(plot), _plot(plot), _x_axis(x_axis), _y_axis(y_axis) {}
@@ -108,12 +108,12 @@ std::optional<std::pair<double, double>> PlotView::dataBounds(Qt::Orientation or
     std::optional<std::pair<double, double>> total;
     for (const PlotCurve* curve : _curves)
         if (curve->isVisible())
-            unite(total, curve->bounds(orientation));
+            unite_bounds(total, curve->bounds(orientation));
     // A vertical line sits at an x position, a horizontal one at a y position.
     const Qt::Orientation line_kind = orientation == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
     for (const InfiniteLine* line : _lines)
         if (line->isVisible() && !line->ignoresBounds() && line->orientation() == line_kind &&
             std::isfinite(line->pos()))
-            unite(total, std::pair{line->pos(), line->pos()});
+            unite_bounds(total, std::pair{line->pos(), line->pos()});
     return total;
 }

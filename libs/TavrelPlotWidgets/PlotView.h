@@ -13,6 +13,10 @@ class PlotCurve;
 class QCPAxis;
 class SingleYPlot;
 
+// Widens `total` to take in `part`; an empty `part` changes nothing.
+void unite_bounds(std::optional<std::pair<double, double>>& total,
+                  const std::optional<std::pair<double, double>>& part);
+
 // One coordinate system of a plot: the shared x axis and one y axis. Curves and lines added here
 // are drawn against these two axes. A plot's main view uses the left axis; a two-axis plot has a
 // second view on the right axis (`DoubleYPlot::right_axis`), which shares the main view's x range.

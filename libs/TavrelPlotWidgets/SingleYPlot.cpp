@@ -245,10 +245,7 @@ void SingleYPlot::_applyAutoRange() {
     if (_isAutoRange(x_axis)) {
         std::optional<std::pair<double, double>> bounds;
         for (const PlotView* view : _views)
-            if (const auto part = view->dataBounds(Qt::Horizontal))
-                bounds = bounds ? std::pair{std::min(bounds->first, part->first),
-                                            std::max(bounds->second, part->second)}
-                                : *part;
+            unite_bounds(bounds, view->dataBounds(Qt::Horizontal));
         if (bounds)
             x_axis->setRange(padded(*bounds));
     }
