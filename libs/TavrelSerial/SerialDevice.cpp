@@ -36,10 +36,6 @@ QByteArray SerialDevice::_formatCommand(const QString& command,
     return format_command(prefix(), command, arguments);
 }
 
-QString SerialDevice::_executeCommand(SerialLink& link, const QByteArray& bytes) const {
-    return executeCommand(link, bytes, ReplyFraming::SubDevice, prefix());
-}
-
 QString SerialDevice::executeCommand(SerialLink& link, const QByteArray& bytes,
                                      ReplyFraming framing, const QString& prefix) {
     link.write(bytes);

@@ -45,8 +45,6 @@ public:
 
     // The command's bytes with this driver's address prefix: "<MC1 wavelength 500.0>".
     QByteArray _formatCommand(const QString& command, const CommandArguments& arguments = {}) const;
-    // Writes the bytes, reads one line and returns it decoded and cleaned of this driver's framing.
-    QString _executeCommand(SerialLink& link, const QByteArray& bytes) const;
     // Sends one command and returns the words of its reply, failures mapped as the driver says.
     virtual Reply _writeCommand(const QString& command, const CommandArguments& arguments = {}) = 0;
 

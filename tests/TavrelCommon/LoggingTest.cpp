@@ -57,8 +57,8 @@ TEST_F(LoggingTest, DropsRecordsBelowTheLevelAndFollowsLevelChanges) {
     shutdown_logging();
     const auto text = readLines(path).join('\n');
     EXPECT_FALSE(text.contains("hidden"));
-    EXPECT_TRUE(text.contains("shown"));
-    EXPECT_TRUE(text.contains("also shown"));
+    EXPECT_TRUE(text.contains(" - DEBUG - shown"));
+    EXPECT_TRUE(text.contains(" - DEBUG - also shown"));
 }
 
 TEST_F(LoggingTest, EachStartRewritesTheFile) {
