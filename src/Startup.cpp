@@ -37,14 +37,19 @@ Logger logger() {
     return instance;
 }
 
+// An unexpected failure's report, on standard error and in the log.
+ErrorInfo reportFailure(std::exception_ptr failure) {
+    const ErrorInfo info = ErrorInfo::fromException(failure);
+    std::cerr << info.trace.toStdString() << std::endl;
+    log_traceback(get_logger("root"), info);
+    return info;
+}
+
 // Failures outside any event handler (a thrown exception with no handler, or one leaving a
 // function that must not throw): reported like any other, then the process ends.
 [[noreturn]] void onTerminate() {
-    if (auto failure = std::current_exception()) {
-        const ErrorInfo info = ErrorInfo::fromException(failure);
-        std::cerr << info.trace.toStdString() << std::endl;
-        log_traceback(get_logger("root"), info);
-    }
+    if (auto failure = std::current_exception())
+        reportFailure(failure);
     shutdown_logging();
     std::abort();
 }
@@ -245,9 +250,7 @@ void run_loading_steps(QProgressBar& progress_bar) {
 }
 
 void except_hook(std::exception_ptr failure) {
-    const ErrorInfo info = ErrorInfo::fromException(failure);
-    std::cerr << info.trace.toStdString() << std::endl;
-    log_traceback(get_logger("root"), info);
+    const ErrorInfo info = reportFailure(failure);
     if (!qApp || QThread::currentThread() != qApp->thread())
         return;
     ErrorDialog dialog(Defaults::SOFTWARE_NAME, reportLines(info.trace), Defaults::LOG_PATH);
