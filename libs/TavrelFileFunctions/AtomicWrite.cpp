@@ -34,7 +34,9 @@ QString resolvedTarget(const QString& path) {
 // A new, empty file beside the target, opened for writing; its name is returned in `name`.
 int createTemporary(const QString& target, const QString& shown_path, QByteArray& name) {
     const QFileInfo info(target);
-    const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
+    // Named after the target so that a file left by a crash says what it was, but short enough
+    // that a target name near the system's limit still leaves room for it.
+    const QString stem = info.absolutePath() + "/." + info.fileName().left(40) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString suffix =
             QString::number(QRandomGenerator::global()->generate64() % 0x1000000000ULL, 36);

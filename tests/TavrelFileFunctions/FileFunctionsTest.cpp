@@ -204,6 +204,11 @@ TEST(SaveToFile, ChoosesTheFormatFromTheSuffix) {
     // Saving twice keeps only the second content.
     save_to_file({{9}}, folder + "/rows.csv");
     EXPECT_EQ(readAll(folder + "/rows.csv"), "9\r\n");
+
+    // A name at the system's length limit still leaves room for the temporary file.
+    const QString longName = folder + "/" + QString(251, 'a') + ".csv";
+    save_to_file({{9}}, longName);
+    EXPECT_EQ(readAll(longName), "9\r\n");
 }
 
 TEST(SaveToFile, RejectsOtherSuffixesAndWritesNothing) {
