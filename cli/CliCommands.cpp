@@ -107,6 +107,11 @@ std::optional<Instrument> findInstrument(const InstrumentChoice& choice, QTextSt
     }
 }
 
+// "{name} {index}"; the name is taken as it is, a '%' in it included.
+QString namedSpectrum(const QString& name, int index) {
+    return QString("%1 %2").arg(name, QString::number(index));
+}
+
 } // namespace
 
 int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err) {
@@ -135,19 +140,19 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
         return EXIT_FAILED;
 
     std::unique_ptr<BaseMeasurement> measurement;
+    qsizetype points = 0;
     try {
         measurement = make_measurement(instrument->details, command.settings,
                                        command.reference ? ReferenceArgument(QString("reference"))
                                                          : ReferenceArgument());
+        points = wavelength_list(command.settings.start_wavelength, command.settings.end_wavelength,
+                                 command.settings.step_wavelength)
+                     .size();
     } catch (const ValueError& error) {
         err << error.message() << "\n";
         return EXIT_FAILED;
     }
     measurement->measurement_index = 1;
-    const qsizetype points =
-        wavelength_list(command.settings.start_wavelength, command.settings.end_wavelength,
-                        command.settings.step_wavelength)
-            .size();
 
     ScanProgress progress;
     int spectra = 0;
@@ -174,8 +179,7 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
         signals_, &MeasurementSignals::spectrum_signal, [&](const SpectrumPtr& spectrum) {
             progress.finish();
             if (!command.name.isEmpty())
-                spectrum->name =
-                    QString("%1 %2").arg(command.name).arg(spectrum->index.value_or(0));
+                spectrum->name = namedSpectrum(command.name, spectrum->index.value_or(0));
             try {
                 out << save_spectrum(*spectrum, command.output) << "\n";
                 out.flush();
@@ -253,7 +257,8 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
             return; // counts read after the stop request
         out << count << "\n";
         out.flush();
-        if (++received == command.count)
+        // Counts that cannot be written are not worth reading on; main() reports the failure.
+        if (++received == command.count || out.status() != QTextStream::Ok)
             worker.setStop();
     };
     QObject::connect(signals_,

@@ -4,7 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -34,21 +38,57 @@ InstrumentChoice instrumentChoice(const CLI::App& command, const std::string& po
     return choice;
 }
 
-// Scan options that make no sense together or for the type; empty when they fit.
+// Longest time the periodic fields take: 999 h 59 min 59.9 s.
+constexpr double MAX_PERIOD_SECONDS = 999 * 3600 + 59 * 60 + 59.9;
+
+std::string numberText(double value) {
+    return QString::number(value, 'g', 12).toStdString();
+}
+
+// The problem with a number outside from..to (not-a-number and the infinities included), or
+// nothing when it lies inside.
+std::string outsideRange(const std::string& options, double value, double from, double to,
+                         const std::string& unit) {
+    if (value >= from && value <= to)
+        return {};
+    return options + " must lie between " + numberText(from) + " and " + numberText(to) + " " +
+           unit;
+}
+
+// Scan options that make no sense together, for the type or outside the ranges that the
+// measurement toolbars allow; empty when they fit.
 std::string scanProblem(const ScanCommand& scan, const CLI::App& command) {
     const MeasurementSettings& s = scan.settings;
     const bool emission = s.measurement_type == "Fluorescence Emission";
     const bool excitation = s.measurement_type == "Fluorescence Excitation";
     const double low = emission ? Defaults::OUTPUT_MIN_WAVELENGTH : Defaults::INPUT_MIN_WAVELENGTH;
     const double high = emission ? Defaults::OUTPUT_MAX_WAVELENGTH : Defaults::INPUT_MAX_WAVELENGTH;
-    const auto outside = [](double value, double from, double to) {
-        return !(value >= from && value <= to);
+    for (const double wavelength : {s.start_wavelength, s.end_wavelength})
+        if (auto problem = outsideRange("--start and --end", wavelength, low, high, "nm");
+            !problem.empty())
+            return problem + " for this type";
+    std::vector<std::string> problems{
+        outsideRange("--step", s.step_wavelength, 1, 999.9, "nm"),
+        outsideRange("--delay", s.delay, 0, 999.99, "s"),
     };
-    if (outside(s.start_wavelength, low, high) || outside(s.end_wavelength, low, high))
-        return "--start and --end must lie between " + std::to_string(int(low)) + " and " +
-               std::to_string(int(high)) + " nm for this type";
-    if (!(s.step_wavelength > 0) || s.step_wavelength > 999.9)
-        return "--step must be above 0 and at most 999.9 nm";
+    if (s.excite_wavelength)
+        problems.push_back(outsideRange("--excite", *s.excite_wavelength,
+                                        Defaults::INPUT_MIN_WAVELENGTH,
+                                        Defaults::INPUT_MAX_WAVELENGTH, "nm"));
+    if (s.measure_wavelength)
+        problems.push_back(outsideRange("--measure", *s.measure_wavelength,
+                                        Defaults::OUTPUT_MIN_WAVELENGTH,
+                                        Defaults::OUTPUT_MAX_WAVELENGTH, "nm"));
+    if (s.time_interval)
+        problems.push_back(
+            outsideRange("--interval", *s.time_interval, 0, MAX_PERIOD_SECONDS, "s"));
+    if (s.total_duration)
+        problems.push_back(
+            outsideRange("--duration", *s.total_duration, 0, MAX_PERIOD_SECONDS, "s"));
+    for (const std::string& problem : problems)
+        if (!problem.empty())
+            return problem;
+
     if (command.count("--light-source") > 0 && !emission)
         return "--light-source applies to Fluorescence Emission only";
     if (command.count("--excite") > 0 && !(emission && s.light_source == 1))
@@ -59,24 +99,18 @@ std::string scanProblem(const ScanCommand& scan, const CLI::App& command) {
         return "--measure applies to Fluorescence Excitation only";
     if (excitation && !s.measure_wavelength)
         return "Fluorescence Excitation needs --measure";
-    const auto inputRange = [&](double w) {
-        return outside(w, Defaults::INPUT_MIN_WAVELENGTH, Defaults::INPUT_MAX_WAVELENGTH);
-    };
-    const auto outputRange = [&](double w) {
-        return outside(w, Defaults::OUTPUT_MIN_WAVELENGTH, Defaults::OUTPUT_MAX_WAVELENGTH);
-    };
-    if (s.excite_wavelength && inputRange(*s.excite_wavelength))
-        return "--excite must lie between 380 and 1000 nm";
-    if (s.measure_wavelength && outputRange(*s.measure_wavelength))
-        return "--measure must lie between 300 and 1000 nm";
     if (s.time_interval.has_value() != s.total_duration.has_value())
         return "--interval and --duration go together";
-    if (s.time_interval && (*s.time_interval < 0 || !(*s.total_duration >= 0)))
-        return "--interval and --duration must not be negative";
+    if (scan.output.isEmpty())
+        return "--output must name a folder";
     return {};
 }
 
 } // namespace
+
+QString cli_log_path() {
+    return QFileInfo(Defaults::LOG_PATH).dir().filePath(Defaults::SOFTWARE_NAME + " CLI.log");
+}
 
 std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::ostream& out,
                                         std::ostream& err) {
@@ -106,11 +140,13 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         ->required()
         ->check(CLI::IsMember(
             {"Absorbance", "Transmission", "Fluorescence Emission", "Fluorescence Excitation"}));
-    scan->add_option("--start", s.start_wavelength, "First wavelength, nm.")->required();
-    scan->add_option("--end", s.end_wavelength, "Last wavelength, nm.")->required();
-    scan->add_option("--step", s.step_wavelength, "Wavelength step, nm.")->required();
-    scan->add_option("--delay", s.delay, "Wait after each move, s (default 0).")
-        ->check(CLI::Range(0.0, 999.99));
+    scan->add_option("--start", s.start_wavelength,
+                     "First wavelength, nm: 380-1000 (300-1000 for an emission).")
+        ->required();
+    scan->add_option("--end", s.end_wavelength, "Last wavelength, nm, in the range of --start.")
+        ->required();
+    scan->add_option("--step", s.step_wavelength, "Wavelength step, nm: 1-999.9.")->required();
+    scan->add_option("--delay", s.delay, "Wait after each move, s: 0-999.99 (default 0).");
     scan->add_option("--accumulation", s.accumulation, "Readings summed per pass (default 1).")
         ->check(CLI::Range(1, 999));
     scan->add_option("--averaging", s.averaging, "Passes averaged per point (default 1).")
@@ -119,11 +155,14 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         ->check(CLI::Range(0, 100));
     scan->add_option("--light-source", lightSource, "Emission light source: white or uv.")
         ->check(CLI::IsMember({"white", "uv"}));
-    scan->add_option("--excite", excite, "Excitation wavelength of a white-light emission, nm.");
-    scan->add_option("--measure", measure, "Measurement wavelength of an excitation, nm.");
+    scan->add_option("--excite", excite,
+                     "Excitation wavelength of a white-light emission, nm: 380-1000.");
+    scan->add_option("--measure", measure,
+                     "Measurement wavelength of an excitation, nm: 300-1000.");
     scan->add_flag("--reference", scanCommand.reference, "Measure a reference spectrum.");
-    scan->add_option("--interval", interval, "Pause between periodic runs, s.");
-    scan->add_option("--duration", duration, "Time within which periodic runs start, s.");
+    scan->add_option("--interval", interval, "Pause between periodic runs, s: 0-3599999.9.");
+    scan->add_option("--duration", duration,
+                     "Time within which periodic runs start, s: 0-3599999.9.");
     scan->add_option("--name", name, "Name of the spectra (default: the type), index appended.");
     scan->add_option("--output", output, "Folder the spectra are written into.")->required();
     addInstrumentOptions(*scan, port, simulate, true);
@@ -176,9 +215,9 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         s.time_interval = interval;
     if (scan->count("--duration") > 0)
         s.total_duration = duration;
+    scanCommand.output = QString::fromStdString(output);
     if (const std::string problem = scanProblem(scanCommand, *scan); !problem.empty())
         return usage(problem);
-    scanCommand.output = QString::fromStdString(output);
     scanCommand.name = QString::fromStdString(name);
     scanCommand.instrument = instrumentChoice(*scan, port, simulate);
     options.command = scanCommand;

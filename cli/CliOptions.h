@@ -41,6 +41,10 @@ struct CliOptions {
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
+// The command line's own log: "Tavrel Lumivane CLI.log" beside the program's log, so that a run
+// never rewrites the log of a program that is open.
+QString cli_log_path();
+
 // The options of a command line, or the exit status of one that ends at once: 0 after --help,
 // 2 after a usage error (the message written to `err`).
 std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::ostream& out,

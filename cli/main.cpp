@@ -13,12 +13,18 @@
 
 int main(int argc, char** argv) {
     const auto parsed = parse_cli(argc, argv, std::cout, std::cerr);
-    if (const int* status = std::get_if<int>(&parsed))
+    if (const int* status = std::get_if<int>(&parsed)) {
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "lumivane-cli: error: could not write to standard output\n";
+            return EXIT_FAILED;
+        }
         return *status;
+    }
     const CliOptions& options = std::get<CliOptions>(parsed);
 
     try {
-        configure_logging(Defaults::LOG_PATH, options.debug ? LogLevel::Debug : LogLevel::Info);
+        configure_logging(cli_log_path(), options.debug ? LogLevel::Debug : LogLevel::Info);
     } catch (const std::exception& failure) {
         std::cerr << "lumivane-cli: cannot open the log file: " << failure.what() << "\n";
         return EXIT_FAILED;
@@ -29,8 +35,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(Defaults::APP_NAME);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int status = run_cli(options, out, err);
+    int status = run_cli(options, out, err);
     out.flush();
+    if (out.status() != QTextStream::Ok) {
+        err << "lumivane-cli: error: could not write to standard output\n";
+        status = EXIT_FAILED;
+    }
     err.flush();
     shutdown_logging();
     return status;

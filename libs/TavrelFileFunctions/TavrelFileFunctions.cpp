@@ -3,28 +3,10 @@
 #include "TavrelCommon/TextForm.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace {
-
-// Writes the bytes to the path through a temporary file that replaces the target only after
-// every byte has been written and flushed.
-void write_whole_file(const QString& file_path, const QByteArray& bytes,
-                      QIODevice::OpenMode extra_mode = {}) {
-    QSaveFile file(file_path);
-    const auto fail = [&](const QString& action) {
-        throw FileError(
-            QString("Could not %1 '%2': %3").arg(action, file_path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly | extra_mode))
-        fail("open");
-    if (file.write(bytes) != bytes.size())
-        fail("write");
-    if (!file.commit())
-        fail("save");
-}
 
 QString csv_field(const QString& text) {
     static const QList<QChar> special{',', '"', '\r', '\n'};
@@ -97,7 +79,7 @@ void save_to_csv(const DataList& data_list, const QString& file_path, const CsvO
     }
     for (const CellList& row : rows)
         text += csv_row(row) + "\r\n";
-    write_whole_file(file_path, text.toUtf8());
+    write_file_atomically(file_path, text.toUtf8());
 }
 
 void save_to_file(const DataList& data_list, const QString& file_path) {
@@ -118,9 +100,9 @@ void save_to_file(const DataList& data_list, const QString& file_path) {
             text += cell_text(cell) + '\t';
         if (text.endsWith('\t'))
             text.chop(1);
-        text += '\n';
+        text += '\n'; // the platform's line end on the systems this program runs on
     }
-    write_whole_file(file_path, text.toUtf8(), QIODevice::Text);
+    write_file_atomically(file_path, text.toUtf8());
 }
 
 void saveToFile(const DataList& data_list, const QString& file_path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicWrite.h"
 #include "TavrelCommon/Errors.h"
 
 #include <QList>
@@ -14,9 +15,6 @@
 using CellList = QList<QVariant>;
 using DataList = QList<CellList>;
 
-// The file could not be created, written or put in place (no such folder, no permission, disk
-// full). The message names the path and the system's reason.
-TAVREL_FAILURE_KIND(FileError, TavrelError);
 // save_to_file was given a path whose suffix names no supported format.
 TAVREL_FAILURE_KIND(InvalidFileTypeError, ValueError);
 

@@ -30,11 +30,20 @@ QString to_text(const ReferenceArgument& reference) {
 }
 
 QList<double> wavelength_list(double start, double end, double step) {
-    if (start > end)
-        step = -step;
-    const double length = std::ceil((end + step / 2.0 - start) / step);
+    const double signedStep = start > end ? -step : step;
+    const double length = std::ceil((end + signedStep / 2.0 - start) / signedStep);
+    if (std::isnan(length) || length > static_cast<double>(MAX_WAVELENGTH_POINTS)) {
+        const QString range = QString("A scan from %1 nm to %2 nm in steps of %3 nm")
+                                  .arg(format_real(start), format_real(end), format_real(step));
+        if (!std::isfinite(length))
+            throw ValueError(range + " has no finite number of points.");
+        throw ValueError(range + QString(" has %1 points; at most %2 are possible.")
+                                     .arg(QString::number(length, 'g', 15),
+                                          QString::number(MAX_WAVELENGTH_POINTS)));
+    }
+    step = signedStep;
     QList<double> wavelengths;
-    if (!(length > 0) || !std::isfinite(length))
+    if (!(length > 0))
         return wavelengths;
     const auto n = static_cast<qsizetype>(length);
     const double second = start + step;

@@ -22,9 +22,15 @@ using ReferenceArgument = std::variant<std::monostate, SpectrumPtr, QString>;
 
 QString to_text(const ReferenceArgument& reference);
 
+// The most points a scan may have: far more than any range and step of the instrument give, and
+// few enough that the lists of a scan stay small.
+constexpr qsizetype MAX_WAVELENGTH_POINTS = 100000;
+
 // The scan's wavelengths: the half-open range from start towards end + step/2 (the step's sign
 // follows start and end), element i >= 2 being start + i * ((start + step) - start), exactly as
-// an arange in double precision. Start = end gives one point.
+// an arange in double precision. Start = end gives one point. Throws ValueError when the range
+// would have more than MAX_WAVELENGTH_POINTS points or no finite number of them (a step of 0, a
+// number that is not finite).
 QList<double> wavelength_list(double start, double end, double step);
 
 // The scan routine shared by the measurement kinds. On a pool thread it connects to the

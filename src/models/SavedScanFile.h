@@ -10,6 +10,7 @@
 QString spectrum_file_name(const Spectrum& spectrum);
 
 // Writes the spectrum's CSV file (headers with units, then its CSV columns) into the folder,
-// replacing a file of the same name; returns the path. Throws FileError when it cannot be written.
+// replacing a file of the same name once the new one is completely on disk; returns the path.
+// Throws FileError when it cannot be written, leaving an earlier file of that name as it was.
 // The spectrum itself is never changed.
 QString save_spectrum(const Spectrum& spectrum, const QString& folder);

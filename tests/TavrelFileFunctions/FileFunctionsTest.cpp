@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <limits>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +108,80 @@ TEST(SaveToCsv, AFailedSaveLeavesThePreviousFileAndReportsTheError) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"kept.csv"});
 }
 
+// Every writer, with content small enough to sit in a write buffer until the final flush: the
+// failure must still surface, the earlier file must stay, and no temporary file may remain.
+TEST(SaveToCsv, EveryWriterReportsAWriteThatFailsAtTheEnd) {
+    struct Case {
+        const char* name;
+        QString file;
+        std::function<void(const QString&)> save;
+    };
+    const Case cases[] = {
+        {"csv columns", "columns.csv",
+         [](const QString& path) {
+             save_to_csv({{400.0, 401.0}, {12, 13}}, path);
+         }},
+        {"csv rows", "rows.csv",
+         [](const QString& path) {
+             save_to_file({{1, 2}, {3, 4}}, path);
+         }},
+        {"tab-separated", "counts.txt",
+         [](const QString& path) {
+             save_to_file({{1}, {2}, {3}, {4}, {5}, {6}}, path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = test_support::temporaryFolder();
+        const QString kept = folder + "/" + c.file;
+        const QString fresh = folder + "/new " + c.file;
+        {
+            QFile file(kept);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("earlier content\n");
+        }
+        {
+            FileSizeLimit limit(4);
+            for (const QString& path : {kept, fresh}) {
+                try {
+                    c.save(path);
+                    ADD_FAILURE() << "expected a FileError for " << path.toStdString();
+                } catch (const FileError& error) {
+                    EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
+                    EXPECT_TRUE(error.message().contains("File too large"))
+                        << error.message().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(readAll(kept), "earlier content\n");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{c.file});
+    }
+}
+
+TEST(SaveToCsv, ReplacesThroughALinkAndKeepsTheFilesPermissions) {
+    const QString folder = test_support::temporaryFolder();
+    const QString target = folder + "/target.csv";
+    save_to_csv({{1}}, target);
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(target, folder + "/link.csv"));
+
+    save_to_csv({{2}}, folder + "/link.csv");
+    EXPECT_TRUE(QFileInfo(folder + "/link.csv").isSymLink()) << "the link itself stays";
+    EXPECT_EQ(readAll(target), "2\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // A file this process may not write is refused and left as it is.
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner));
+    if (::access(QFile::encodeName(target).constData(), W_OK) != 0) { // root may write anyway
+        EXPECT_THROW(save_to_csv({{3}}, target), FileError);
+        EXPECT_EQ(readAll(target), "2\r\n");
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"link.csv", "target.csv"}));
+}
+
 TEST(SaveToCsv, AMissingFolderIsAFileErrorNamingThePath) {
     const QString path = tempPath("no-such-folder/x.csv");
     try {
@@ -127,6 +204,11 @@ TEST(SaveToFile, ChoosesTheFormatFromTheSuffix) {
     // Saving twice keeps only the second content.
     save_to_file({{9}}, folder + "/rows.csv");
     EXPECT_EQ(readAll(folder + "/rows.csv"), "9\r\n");
+
+    // A name at the system's length limit still leaves room for the temporary file.
+    const QString longName = folder + "/" + QString(251, 'a') + ".csv";
+    save_to_file({{9}}, longName);
+    EXPECT_EQ(readAll(longName), "9\r\n");
 }
 
 TEST(SaveToFile, RejectsOtherSuffixesAndWritesNothing) {

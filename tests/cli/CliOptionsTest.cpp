@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ TEST(CliOptions, ScanDefaultsAndInstrumentChoice) {
 TEST(CliOptions, FluorescenceAndPeriodicOptionsFillTheSettings) {
     const Parsed emission = parse({"scan",       "--type",     "Fluorescence Emission",
                                    "--start",    "300",        "--end",
-                                   "700",        "--step",     "0.5",
+                                   "700",        "--step",     "2.5",
                                    "--excite",   "450",        "--interval",
                                    "30",         "--duration", "120",
                                    "--name",     "Dye",        "--output",
@@ -113,6 +114,67 @@ TEST(CliOptions, MisuseIsAUsageErrorWithStatusTwo) {
     const Parsed help = parse({"--help"});
     EXPECT_EQ(std::get<int>(help.result), 0);
     EXPECT_NE(help.out.find("scan"), std::string::npos);
+}
+
+namespace {
+
+// A scan of 400 to 402 nm in steps of 1 nm into /tmp, with options added or replaced.
+Parsed parseScan(const std::map<std::string, std::string>& changes) {
+    std::map<std::string, std::string> options = {{"--type", "Absorbance"},
+                                                  {"--start", "400"},
+                                                  {"--end", "402"},
+                                                  {"--step", "1"},
+                                                  {"--output", "/tmp"}};
+    for (const auto& [option, value] : changes)
+        options[option] = value;
+    std::vector<const char*> args{"scan"};
+    for (const auto& [option, value] : options) {
+        args.push_back(option.c_str());
+        args.push_back(value.c_str());
+    }
+    return parse(args);
+}
+
+} // namespace
+
+// The command line takes what the measurement toolbars take, and no number that is not finite.
+TEST(CliOptions, ScanNumbersKeepToTheToolbarRanges) {
+    const std::string step = "--step must lie between 1 and 999.9 nm";
+    const std::string delay = "--delay must lie between 0 and 999.99 s";
+    const std::string wavelengths = "--start and --end must lie between 380 and 1000 nm";
+    const std::string interval = "--interval must lie between 0 and 3599999.9 s";
+    const std::string duration = "--duration must lie between 0 and 3599999.9 s";
+    const std::vector<std::pair<std::map<std::string, std::string>, std::string>> cases = {
+        {{{"--step", "0.5"}}, step},
+        {{{"--step", "1000"}}, step},
+        {{{"--step", "nan"}}, step},
+        {{{"--delay", "nan"}}, delay},
+        {{{"--delay", "inf"}}, delay},
+        {{{"--delay", "-0.5"}}, delay},
+        {{{"--start", "nan"}}, wavelengths},
+        {{{"--end", "inf"}}, wavelengths},
+        {{{"--interval", "nan"}, {"--duration", "60"}}, interval},
+        {{{"--interval", "1"}, {"--duration", "inf"}}, duration},
+        {{{"--interval", "1"}, {"--duration", "3600000"}}, duration},
+        {{{"--output", ""}}, "--output must name a folder"},
+        {{{"--type", "Fluorescence Emission"}, {"--excite", "inf"}},
+         "--excite must lie between 380 and 1000 nm"},
+        {{{"--type", "Fluorescence Excitation"}, {"--measure", "nan"}},
+         "--measure must lie between 300 and 1000 nm"},
+    };
+    for (const auto& [changes, message] : cases) {
+        const Parsed parsed = parseScan(changes);
+        ASSERT_TRUE(std::holds_alternative<int>(parsed.result)) << message;
+        EXPECT_EQ(std::get<int>(parsed.result), EXIT_USAGE);
+        EXPECT_NE(parsed.err.find(message), std::string::npos) << parsed.err;
+    }
+
+    // The ends of the ranges are allowed.
+    const Parsed edges = parseScan({{"--step", "999.9"},
+                                    {"--delay", "999.99"},
+                                    {"--interval", "0"},
+                                    {"--duration", "3599999.9"}});
+    EXPECT_TRUE(std::holds_alternative<CliOptions>(edges.result)) << edges.err;
 }
 
 TEST(ScanProgress, ShowsTheBarThePointsAndTheTimeLeft) {

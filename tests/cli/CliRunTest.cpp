@@ -4,14 +4,18 @@
 
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -189,4 +193,99 @@ TEST(LumivaneCli, UsageErrorsExitWithTwo) {
         runCli({"read", "--detector", "absorption", "--count", "2", "--port", "/nonexistent/port"})
             .status,
         1);
+}
+
+namespace {
+
+// The files a scan started now may write: one per second of the next `seconds`, named as the
+// program names an absorbance spectrum "Absorbance 1".
+QStringList likelyScanFiles(int seconds) {
+    QStringList names;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = -1; i <= seconds; ++i)
+        names << now.addSecs(i).toString("yyyy-MM-dd_HH-mm-ss") + " Absorbance 1.csv";
+    return names;
+}
+
+} // namespace
+
+// A volume that refuses the last bytes of a small file (here a file size limit on the process):
+// the save is reported as failed and the file already at the path stays as it was.
+TEST(LumivaneCli, AScanThatCannotBeWrittenFailsAndKeepsTheOldFile) {
+    auto instrument = startInstrument();
+    const QString folder = test_support::temporaryFolder();
+    const QString logFolder = test_support::temporaryFolder();
+    const QStringList names = likelyScanFiles(60);
+    for (const QString& name : names) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+    }
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", logFolder);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        // Above a serial port lock file, far below the ~360 bytes of a three-point spectrum.
+        limit.rlim_cur = 200;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    startCli(process, {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step",
+                       "1", "--output", folder, "--port", instrument->slavePath()});
+    const CliRun run = finish(process);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("Could not save Absorbance 1: Could not write '"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << "no path is reported for a file that was not saved";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names)
+        << "no temporary file is left";
+    for (const QString& name : names)
+        EXPECT_EQ(readAll(QDir(folder).filePath(name)), "old\n") << name.toStdString();
+}
+
+TEST(LumivaneCli, APercentSignInTheNameIsKept) {
+    auto instrument = startInstrument();
+    const QString folder = test_support::temporaryFolder();
+    const CliRun run =
+        runCli({"scan", "--type", "Absorbance", "--start", "400", "--end", "400", "--step", "1",
+                "--name", "50%2 dye%1", "--output", folder, "--port", instrument->slavePath()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(" 50%2 dye%1 1.csv")) << files[0].toStdString();
+    EXPECT_TRUE(readAll(QDir(folder).filePath(files[0])).contains(",Name,50%2 dye%1 1\r\n"));
+}
+
+// The command line keeps its own log, so that a run never rewrites the log of an open program;
+// output that cannot be written is a failure.
+TEST(LumivaneCli, KeepsItsOwnLogAndFailsWhenStandardOutputFails) {
+    const QString logFolder = test_support::temporaryFolder();
+    const QString programLog = QDir(logFolder).filePath("Tavrel Lumivane.log");
+    {
+        QFile file(programLog);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the open program's log\n");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", logFolder);
+
+    for (const QStringList& arguments :
+         {QStringList{"devices", "--simulate"}, QStringList{"--help"}}) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile("/dev/full");
+        startCli(process, arguments);
+        const CliRun run = finish(process);
+        EXPECT_EQ(run.status, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("could not write to standard output"))
+            << run.err.toStdString();
+    }
+    EXPECT_EQ(readAll(programLog), "the open program's log\n");
+    EXPECT_TRUE(QFile::exists(QDir(logFolder).filePath("Tavrel Lumivane CLI.log")));
 }

@@ -5,6 +5,7 @@
 #include "util/Defaults.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +28,24 @@ QString Spectrum::toString() const {
 
 QList<double> Spectrum::plottedValues() const {
     return plot_item ? plot_item->yData() : QList<double>();
+}
+
+QVariantList Spectrum::plottedCells() const {
+    const QList<double> values = plottedValues();
+    if (!Defaults::FLUOROMETER_MEASUREMENTS.contains(measurement_type))
+        return toVariants(values);
+    // The plot item holds doubles for drawing; every whole number a count difference can reach
+    // is exact in a double. A value that is not whole is kept as it is rather than cut.
+    constexpr double EXACT = 9007199254740992.0; // 2^53
+    QVariantList cells;
+    cells.reserve(values.size());
+    for (const double value : values) {
+        if (std::trunc(value) == value && std::abs(value) <= EXACT)
+            cells << QVariant::fromValue(static_cast<qint64>(value));
+        else
+            cells << value;
+    }
+    return cells;
 }
 
 QStringList Spectrum::getHeaders(bool include_units) const {
@@ -52,7 +71,7 @@ QList<QVariantList> Spectrum::dataAsRows() const {
             rows.append(QVariantList{wavelengths[i], counts[i]});
         return rows;
     }
-    const QList<double> plotted = plottedValues();
+    const QVariantList plotted = plottedCells();
     if (plotted.isEmpty())
         return rows;
     const QVariantList referenceCounts =
@@ -77,7 +96,7 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
 QList<QVariantList> Spectrum::dataForCsv() const {
     QList<QVariantList> columns{toVariants(wavelengths)};
     if (reference)
-        columns << toVariants(plottedValues());
+        columns << plottedCells();
     columns << toVariants(counts);
     if (reference)
         columns << toVariants(reference->counts);

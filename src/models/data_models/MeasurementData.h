@@ -39,6 +39,9 @@ struct Spectrum {
     QString toString() const;
     // The values drawn for this spectrum: the plot item's y values, empty without a plot item.
     QList<double> plottedValues() const;
+    // The plotted values as table and file cells: whole numbers (qint64) for the fluorescence
+    // types, whose values are counts or count differences, reals for the others.
+    QVariantList plottedCells() const;
 
     // Column headers of the data table and of the CSV file.
     QStringList getHeaders(bool include_units) const;

@@ -115,7 +115,7 @@ TEST(Spectrum, HeadersAndRowsFollowTheTypeAndTheReference) {
     EXPECT_EQ(emission->getHeaders(true)[1], "Fluorescence Emission (counts)");
     const auto rows = emission->dataAsRows();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], QVariantList({400.0, 7.0, qint64(7), 0.0}));
+    EXPECT_EQ(rows[0], QVariantList({400.0, qint64(7), qint64(7), 0.0}));
 
     const SpectrumPtr reference = makeSpectrum("Absorbance", {1, 2});
     reference->is_reference = true;
@@ -174,6 +174,36 @@ TEST(Spectrum, CsvWithAReferenceHasFourDataColumns) {
     EXPECT_EQ(lines[1], "400.0,0.3010299956639812,1000,2000,,Name,Absorbance 1\r");
     EXPECT_EQ(lines[6], ",,,,,Reference,\r") << "an unnamed reference leaves the cell empty";
     EXPECT_EQ(spectrum->reference->counts.size(), 2);
+}
+
+// Fluorescence values are count differences: the table and the file show them as whole numbers,
+// although the plot item draws them from doubles. Absorbance and transmission stay reals.
+TEST(Spectrum, FluorescenceValuesStayWholeNumbersInRowsAndFiles) {
+    struct Case {
+        const char* type;
+        QList<double> plotted;
+        QVariant first;
+        const char* csv_line;
+    };
+    const Case cases[] = {
+        {"Fluorescence Emission", {-200.0, 0.0}, qint64(-200), "400.0,-200,100,300,,Name,"},
+        {"Fluorescence Excitation", {-200.0, 0.0}, qint64(-200), "400.0,-200,100,300,,Name,"},
+        {"Transmission", {25.0, 100.0}, 25.0, "400.0,25.0,100,300,,Name,"},
+        // Not whole: kept as the real it is rather than cut.
+        {"Fluorescence Emission", {-200.5, 0.0}, -200.5, "400.0,-200.5,100,300,,Name,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const SpectrumPtr spectrum = makeSpectrum(c.type, {100, 300}, c.plotted);
+        spectrum->reference = makeSpectrum(c.type, {300, 300});
+        spectrum->reference->is_reference = true;
+        const QVariantList row = spectrum->dataAsRows().at(0);
+        EXPECT_EQ(row.at(1), c.first);
+        EXPECT_EQ(row.at(1).typeId(), c.first.typeId());
+        const QString path = save_spectrum(*spectrum, test_support::temporaryFolder());
+        EXPECT_TRUE(readAll(path).split('\n').at(1).startsWith(c.csv_line))
+            << readAll(path).split('\n').at(1).toStdString();
+    }
 }
 
 TEST(SpectrumFileName, ReplacesCharactersThatCannotStandInAFileName) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -48,6 +49,43 @@ TEST(WavelengthList, FollowsArangeInDoublePrecision) {
     ASSERT_EQ(fine.size(), 14);
     EXPECT_EQ(fine[1], 386.40000000000003);
     EXPECT_EQ(fine[13], 385.3 + 13 * ((385.3 + 1.1) - 385.3));
+}
+
+// A step far too small for the range would fill memory point by point; one so small that the
+// count overflows used to give a single point. Both are refused, as is a step of 0.
+TEST(WavelengthList, RefusesRangesWithoutASensibleNumberOfPoints) {
+    struct Case {
+        double start, end, step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {400, 700, 1e-9,
+         "A scan from 400.0 nm to 700.0 nm in steps of 1e-09 nm has 300000000001 "
+         "points; at most 100000 are possible."},
+        {400, 700, 1e-300,
+         "A scan from 400.0 nm to 700.0 nm in steps of 1e-300 nm has 3e+302 "
+         "points; at most 100000 are possible."},
+        {700, 400, 0,
+         "A scan from 700.0 nm to 400.0 nm in steps of 0.0 nm has no finite number "
+         "of points."},
+        {400, 400, 0,
+         "A scan from 400.0 nm to 400.0 nm in steps of 0.0 nm has no finite number "
+         "of points."},
+        {std::nan(""), 400, 1,
+         "A scan from nan nm to 400.0 nm in steps of 1.0 nm has no finite "
+         "number of points."},
+    };
+    for (const Case& c : cases) {
+        try {
+            wavelength_list(c.start, c.end, c.step);
+            ADD_FAILURE() << "expected a ValueError for step " << c.step;
+        } catch (const ValueError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+    // The largest list allowed, and a step against the direction, which gives no points.
+    EXPECT_EQ(wavelength_list(0, 99999, 1).size(), MAX_WAVELENGTH_POINTS);
+    EXPECT_TRUE(wavelength_list(400, 700, -1).isEmpty());
 }
 
 TEST(ScanRoutine, OneRunReportsItsStagesInOrderAndLeavesTheInstrumentIdle) {

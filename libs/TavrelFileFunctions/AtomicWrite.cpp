@@ -1,0 +1,137 @@
+#include "AtomicWrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString reason(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+[[noreturn]] void fail(const QString& action, const QString& path, int error) {
+    throw FileError(QString("Could not %1 '%2': %3").arg(action, path, reason(error)));
+}
+
+// The file a write to `path` lands in: the end of a chain of symbolic links, or the path itself.
+QString resolvedTarget(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target; // a dangling link names its target
+}
+
+// A new, empty file beside the target, opened for writing; its name is returned in `name`.
+int createTemporary(const QString& target, const QString& shown_path, QByteArray& name) {
+    const QFileInfo info(target);
+    // Named after the target so that a file left by a crash says what it was, but short enough
+    // that a target name near the system's limit still leaves room for it.
+    const QString stem = info.absolutePath() + "/." + info.fileName().left(40) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString suffix =
+            QString::number(QRandomGenerator::global()->generate64() % 0x1000000000ULL, 36);
+        name = QFile::encodeName(stem + suffix + ".tmp");
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            fail("create", shown_path, errno);
+    }
+    fail("create", shown_path, EEXIST);
+}
+
+// Owns the temporary file until it has been renamed into place.
+class TemporaryFile {
+public:
+    TemporaryFile(int fd, QByteArray name) : fd_(fd), name_(std::move(name)) {}
+    ~TemporaryFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.isEmpty())
+            ::unlink(name_.constData());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return fd_; }
+    const QByteArray& name() const { return name_; }
+    // Closes the descriptor; gives the error number of a failed close, or 0.
+    int close() {
+        const int result = ::close(std::exchange(fd_, -1));
+        // Linux releases the descriptor even when close fails; it must not be closed again.
+        return result == 0 ? 0 : errno;
+    }
+    // The file now stands at the target's name; nothing is left to remove.
+    void release() { name_.clear(); }
+
+private:
+    int fd_;
+    QByteArray name_;
+};
+
+void writeAll(int fd, const QByteArray& bytes, const QString& shown_path) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write", shown_path, errno);
+        }
+        if (written == 0)
+            fail("write", shown_path, EIO); // a regular file never takes nothing without a reason
+        data += written;
+        left -= written;
+    }
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder; the data is in place
+// already, so this is done on a best-effort basis.
+void syncFolder(const QString& target) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void write_file_atomically(const QString& file_path, const QByteArray& bytes) {
+    const QString target = resolvedTarget(file_path);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat existing {};
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        fail("write", file_path, EISDIR);
+    if (exists && ::access(targetName.constData(), W_OK) != 0)
+        fail("write", file_path, errno);
+
+    QByteArray temporaryName;
+    const int fd = createTemporary(target, file_path, temporaryName);
+    TemporaryFile temporary(fd, temporaryName);
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        fail("write", file_path, errno);
+    writeAll(fd, bytes, file_path);
+    if (::fsync(fd) != 0)
+        fail("write", file_path, errno);
+    if (const int error = temporary.close(); error != 0)
+        fail("write", file_path, error);
+    if (::rename(temporary.name().constData(), targetName.constData()) != 0)
+        fail("replace", file_path, errno);
+    temporary.release();
+    syncFolder(target);
+}
