@@ -11,6 +11,7 @@
 #include "TavrelWidgets/Themes.h"
 #include "simulator/InstrumentSimulator.h"
 #include "util/Defaults.h"
+#include "util/TaskPool.h"
 
 #include <QGridLayout>
 #include <QPixmap>
@@ -37,19 +38,11 @@ Logger logger() {
     return instance;
 }
 
-// An unexpected failure's report, on standard error and in the log.
-ErrorInfo reportFailure(std::exception_ptr failure) {
-    const ErrorInfo info = ErrorInfo::fromException(failure);
-    std::cerr << info.trace.toStdString() << std::endl;
-    log_traceback(get_logger("root"), info);
-    return info;
-}
-
 // Failures outside any event handler (a thrown exception with no handler, or one leaving a
 // function that must not throw): reported like any other, then the process ends.
 [[noreturn]] void onTerminate() {
     if (auto failure = std::current_exception())
-        reportFailure(failure);
+        report_failure(failure);
     shutdown_logging();
     std::abort();
 }
@@ -60,6 +53,12 @@ QStringList reportLines(const QString& trace) {
     for (QString& line : lines)
         line += '\n';
     return lines;
+}
+
+// The error dialog of an unexpected failure, modal; on the GUI thread only.
+void showErrorDialog(const ErrorInfo& info) {
+    ErrorDialog dialog(Defaults::SOFTWARE_NAME, reportLines(info.trace), Defaults::LOG_PATH);
+    dialog.exec();
 }
 
 struct LoadingStep {
@@ -180,6 +179,7 @@ int run(const CommandLineOptions& options, int& argc, char** argv) {
 
 int start_application(int& argc, char** argv) {
     std::set_terminate(onTerminate);
+    set_unhandled_failure_handler(except_hook);
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     registerResources();
 
@@ -210,8 +210,11 @@ int start_application(int& argc, char** argv) {
         QApplication::exec();
     } catch (...) {
         except_hook(std::current_exception());
+        set_unhandled_failure_handler(nullptr);
         return 1;
     }
+    // Failures of tasks that outlive the application object are only reported.
+    set_unhandled_failure_handler(nullptr);
     return 0;
 }
 
@@ -250,11 +253,18 @@ void run_loading_steps(QProgressBar& progress_bar) {
 }
 
 void except_hook(std::exception_ptr failure) {
-    const ErrorInfo info = reportFailure(failure);
-    if (!qApp || QThread::currentThread() != qApp->thread())
+    const ErrorInfo info = report_failure(failure);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
         return;
-    ErrorDialog dialog(Defaults::SOFTWARE_NAME, reportLines(info.trace), Defaults::LOG_PATH);
-    dialog.exec();
+    if (QThread::currentThread() == app->thread()) {
+        showErrorDialog(info);
+        return;
+    }
+    // From another thread the dialog is posted to the GUI thread and not waited for: the GUI
+    // thread may itself be waiting for this thread (the close sequence waits for the pool).
+    QMetaObject::invokeMethod(
+        app, [info] { showErrorDialog(info); }, Qt::QueuedConnection);
 }
 
 } // namespace startup

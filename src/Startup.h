@@ -43,8 +43,11 @@ void run_loading_steps(QProgressBar& progress_bar);
 // scheme) and returns its name.
 QString apply_startup_theme(QApplication& app);
 
-// The handler of every failure that nothing else handles: report on standard error, ERROR
-// record through the "root" logger, and the error dialog (when an application object exists).
+// The handler of every failure that nothing else handles, on any thread: report on standard
+// error, ERROR record through the "root" logger, and the error dialog (when an application object
+// exists). The dialog is always shown on the GUI thread: called on another thread (a failure that
+// escaped a pool task), the hook posts it there and returns without waiting. The start sequence
+// installs it as the unhandled-failure handler of the tasks (util/TaskPool.h).
 void except_hook(std::exception_ptr failure);
 
 } // namespace startup

@@ -27,6 +27,8 @@ ToggleSwitch::ToggleSwitch(QWidget* parent, bool initial_state, int track_radius
     // The main window's theme propagation corrects this when the light theme is in force.
     updateTheme("dark");
     setChecked(initial_state);
+    // Clicks, the Space key and the base class's setters all end up here.
+    connect(this, &QAbstractButton::toggled, this, &ToggleSwitch::_onToggled);
 }
 
 int ToggleSwitch::endOffset(bool checked) const {
@@ -49,15 +51,25 @@ void ToggleSwitch::set_handle_colour(const QColor& colour) {
 }
 
 void ToggleSwitch::setChecked(bool checked) {
+    _stopAnimation();
+    setting_at_once_ = true;
     QAbstractButton::setChecked(checked);
+    setting_at_once_ = false;
     set_offset(endOffset(checked));
     set_track_colour(_colours(checked).track);
     set_handle_colour(_colours(checked).handle);
 }
 
 void ToggleSwitch::setCheckedAnimated(bool checked) {
-    QAbstractButton::setChecked(checked);
-    _animate(checked);
+    if (checked != isChecked())
+        QAbstractButton::setChecked(checked); // slides through _onToggled
+    else
+        _animate(checked);
+}
+
+void ToggleSwitch::_onToggled(bool checked) {
+    if (!setting_at_once_)
+        _animate(checked);
 }
 
 void ToggleSwitch::updateTheme(const QString& theme) {
@@ -152,15 +164,23 @@ void ToggleSwitch::enterEvent(QEnterEvent* event) {
 }
 
 void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
-    QAbstractButton::mouseReleaseEvent(event);
-    // Also when the release fell outside and left the state as it was: the handle settles.
-    if (event->button() == Qt::LeftButton)
+    const bool before = isChecked();
+    QAbstractButton::mouseReleaseEvent(event); // a click that toggles slides through _onToggled
+    // A release that left the state as it was (outside the switch): the handle settles.
+    if (event->button() == Qt::LeftButton && isChecked() == before)
         _animate(isChecked());
 }
 
+void ToggleSwitch::_stopAnimation() {
+    if (!animation_group_)
+        return;
+    QParallelAnimationGroup* group = animation_group_;
+    animation_group_ = nullptr; // a stop that lands on the end must not report it either
+    group->stop();
+}
+
 void ToggleSwitch::_animate(bool checked) {
-    if (animation_group_)
-        animation_group_->stop(); // stopping early does not emit finished
+    _stopAnimation();
     auto* group = new QParallelAnimationGroup(this);
     const auto addAnimation = [&](const QByteArray& property, const QVariant& from,
                                   const QVariant& to) {
@@ -174,8 +194,9 @@ void ToggleSwitch::_animate(bool checked) {
     addAnimation("track_colour", _colours(!checked).track, _colours(checked).track);
     addAnimation("handle_colour", _colours(!checked).handle, _colours(checked).handle);
     connect(group, &QParallelAnimationGroup::finished, this, [this, group] {
-        if (animation_group_ == group)
-            animation_group_ = nullptr;
+        if (animation_group_ != group)
+            return; // replaced or abandoned
+        animation_group_ = nullptr;
         emit finished(isChecked());
     });
     animation_group_ = group;

@@ -6,8 +6,9 @@
 #include <QPointer>
 
 // An on/off switch drawn by hand: a round handle that slides along a rounded track, optionally
-// with a text for each state on the track or on the handle. A click slides the handle over 150 ms;
-// finished(checked) marks the end of the slide.
+// with a text for each state on the track or on the handle. Every change of state that does not
+// come through ToggleSwitch::setChecked (a click, the Space key, or the base class's setChecked,
+// toggle and click) slides the handle over 150 ms; finished(checked) marks the end of the slide.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
     // Animated by name during a state change.
@@ -41,7 +42,8 @@ public:
     // The running state-change animation, or null.
     QParallelAnimationGroup* animation_group() const { return animation_group_; }
 
-    // Sets the state at once, without sliding.
+    // Sets the state at once, without sliding and without finished; a slide under way is
+    // abandoned, so the switch rests in the state set.
     void setChecked(bool checked);
     // Sets the state and slides the handle to it.
     void setCheckedAnimated(bool checked);
@@ -66,6 +68,10 @@ private:
     const StateColours& _colours(bool checked) const { return checked ? on_ : off_; }
     bool _handleIsBigger() const { return handle_radius_ > track_radius_; }
     void _animate(bool checked);
+    // Slides to a state reached by any route but setChecked.
+    void _onToggled(bool checked);
+    // Stops a running slide where it is, without finished.
+    void _stopAnimation();
 
     int track_radius_;
     int handle_radius_;
@@ -80,4 +86,5 @@ private:
     StateColours on_, off_;
     qreal track_opacity_ = 1.0;
     QPointer<QParallelAnimationGroup> animation_group_;
+    bool setting_at_once_ = false; // inside setChecked: the toggle needs no slide
 };

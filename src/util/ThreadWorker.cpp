@@ -11,21 +11,22 @@ Worker::Worker(std::function<QVariant()> task, Tag)
 Worker::~Worker() = default;
 
 void Worker::run() {
-    run_guarded([this] { _run(); });
-}
-
-void Worker::_run() {
     std::optional<QVariant> value;
     std::optional<ErrorInfo> failure;
-    try {
-        value = task_();
-    } catch (...) {
-        failure = ErrorInfo::current();
-    }
-    // Emitted outside the try block: a failing receiver must not turn a result into an error.
-    if (failure)
-        emit worker_signals->error(*failure);
-    else
-        emit worker_signals->result(*value);
-    emit worker_signals->finished();
+    run_guarded([&] {
+        try {
+            value = task_();
+        } catch (...) {
+            failure = ErrorInfo::current();
+        }
+    });
+    // Each emission on its own: a receiver that fails on this thread neither turns a result into
+    // an error nor keeps `finished` from coming.
+    run_guarded([&] {
+        if (failure)
+            emit worker_signals->error(*failure);
+        else if (value)
+            emit worker_signals->result(*value);
+    });
+    run_guarded([&] { emit worker_signals->finished(); });
 }

@@ -50,7 +50,6 @@ public:
 private:
     struct Tag {};
     Worker(std::function<QVariant()> task, Tag);
-    void _run();
 
     template <typename Function, typename... Args>
     static QVariant asVariant(Function& function, Args&... args) {

@@ -3,6 +3,8 @@
 
 #include "support/QStringPrinting.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -119,6 +121,40 @@ TEST(BoundedDoubleSpinBox, HoldsExtraDecimalsAndOutOfRangeValuesUntilEditingEnds
         EXPECT_EQ(stateOf(box, box.text()), c.while_typing);
         QTest::keyClick(&box, Qt::Key_Return);
         EXPECT_EQ(box.text(), c.after_enter);
+    }
+}
+
+TEST(BoundedDoubleSpinBox, APastedExponentNeverLeavesAValueTheFieldDoesNotShow) {
+    struct Case {
+        int decimals;
+        const char* pasted;
+        QValidator::State state;
+        double shown; // the number in the field once editing has ended
+    };
+    const Case cases[] = {
+        {2, "1.5e-3", QValidator::Intermediate, 0.0}, // 0.0015 needs four decimals
+        {4, "1.5e-3", QValidator::Acceptable, 0.0015},
+        {2, "1.5e-1", QValidator::Acceptable, 0.15},
+        {1, "2.5e2", QValidator::Acceptable, 250.0},
+        {1, "1.5e3", QValidator::Intermediate, 1000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        BoundedDoubleSpinBox box;
+        box.setDecimals(c.decimals);
+        box.setRange(0, 1000);
+        box.setValue(5);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(box.text(), c.pasted);
+        EXPECT_EQ(stateOf(box, box.text()), c.state);
+        // While the field still shows the pasted text, its value is that number or, when the
+        // number cannot be held as it stands, the value from before the edit.
+        EXPECT_DOUBLE_EQ(box.value(), c.state == QValidator::Acceptable ? c.shown : 5.0);
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(box.value(), c.shown);
+        EXPECT_DOUBLE_EQ(box.locale().toDouble(box.cleanText()), box.value());
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // An application palette whose roles are told apart easily, restored after each test.
@@ -121,4 +123,53 @@ TEST_F(ToggleSwitchTest, DrawsADisabledSwitchInShadowAndMid) {
     EXPECT_EQ(pixelAt(toggle, handleCentre), QColor("#418FDE"));
     toggle.setEnabled(false);
     EXPECT_EQ(pixelAt(toggle, handleCentre), QColor("#989A9C"));
+}
+
+TEST_F(ToggleSwitchTest, EveryRouteToANewStateSlidesAndReportsLikeAClick) {
+    struct Case {
+        const char* route;
+        std::function<void(ToggleSwitch&)> change;
+    };
+    const Case cases[] = {
+        {"Space key", [](ToggleSwitch& toggle) { QTest::keyClick(&toggle, Qt::Key_Space); }},
+        {"base setChecked",
+         [](ToggleSwitch& toggle) { static_cast<QAbstractButton&>(toggle).setChecked(true); }},
+        {"toggle", [](ToggleSwitch& toggle) { toggle.toggle(); }},
+        {"click", [](ToggleSwitch& toggle) { toggle.click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        ToggleSwitch toggle(nullptr, false, 10, 12);
+        toggle.resize(toggle.sizeHint());
+        toggle.show();
+        QSignalSpy finished(&toggle, &ToggleSwitch::finished);
+        c.change(toggle);
+        EXPECT_TRUE(toggle.isChecked());
+        EXPECT_NE(toggle.animation_group(), nullptr);
+        ASSERT_TRUE(finished.wait(2000));
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_TRUE(finished.at(0).at(0).toBool());
+        EXPECT_EQ(toggle.offset(), toggle.endOffset(true));
+        EXPECT_EQ(toggle.track_colour(), QColor("#418FDE"));
+    }
+}
+
+TEST_F(ToggleSwitchTest, SetCheckedDuringASlideEndsInTheStateSet) {
+    ToggleSwitch toggle(nullptr, false, 10, 12);
+    toggle.resize(toggle.sizeHint());
+    toggle.show();
+    QSignalSpy finished(&toggle, &ToggleSwitch::finished);
+    QTest::mouseClick(&toggle, Qt::LeftButton); // slides towards "on"
+    ASSERT_NE(toggle.animation_group(), nullptr);
+    toggle.setChecked(false);
+
+    QTest::qWait(2 * ToggleSwitch::ANIMATION_MS); // the abandoned slide must not move anything
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(toggle.animation_group(), nullptr);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(toggle.offset(), toggle.endOffset(false));
+    EXPECT_EQ(toggle.track_colour(), QColor("#151617"));
+    EXPECT_EQ(toggle.handle_colour(), QColor("#DDDDDE"));
+    EXPECT_EQ(pixelAt(toggle, QPoint(toggle.endOffset(false), toggle.base_offset())),
+              QColor("#DDDDDE"));
 }

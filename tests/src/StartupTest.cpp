@@ -6,12 +6,16 @@
 #include "TavrelWidgets/Themes.h"
 #include "support/TestSupport.h"
 #include "util/Defaults.h"
+#include "util/TaskPool.h"
+#include "util/ThreadWorker.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QProgressBar>
 #include <QSplashScreen>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -98,4 +102,48 @@ TEST(ExceptHook, LogsTheReportAtRootAndShowsTheErrorDialog) {
     EXPECT_TRUE(log.contains(" - root - ERROR - Traceback")) << log.toStdString();
     EXPECT_TRUE(log.contains("SerialPortError: write failed\n"));
     EXPECT_TRUE(log.endsWith("ConnectionError: link lost\n"));
+}
+
+TEST(ExceptHook, AFailureOnAPoolThreadReachesTheErrorDialogOnTheGuiThread) {
+    const QString path = test_support::temporaryFolder() + "/pool.log";
+    configure_logging(path, LogLevel::Info);
+    set_unhandled_failure_handler(startup::except_hook);
+
+    // A receiver called on the pool thread fails after the task's own handling is over.
+    auto* worker = new Worker([] { return 1; });
+    QObject::connect(
+        worker->worker_signals.get(), &WorkerSignals::result, worker->worker_signals.get(),
+        [](const QVariant&) { throw ValueError("boom on a pool thread"); }, Qt::DirectConnection);
+    bool finished = false;
+    QObject receiver;
+    QObject::connect(worker->worker_signals.get(), &WorkerSignals::finished, &receiver,
+                     [&] { finished = true; });
+    QThreadPool pool;
+    pool.start(worker);
+    // The close sequence waits for the pool on the GUI thread: the failure must not hold it up.
+    EXPECT_TRUE(pool.waitForDone(10000));
+
+    QString details;
+    bool onGuiThread = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+            details = dialog->detailedText();
+            onGuiThread = dialog->thread() == QThread::currentThread() &&
+                          QThread::currentThread() == qApp->thread();
+            dialog->accept();
+        }
+    });
+    closer.start(20);
+    EXPECT_TRUE(test_support::waitUntil([&] { return !details.isEmpty() && finished; }));
+    set_unhandled_failure_handler(nullptr);
+    shutdown_logging();
+
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_TRUE(details.trimmed().endsWith("ValueError: boom on a pool thread"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains(" - root - ERROR - ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("ValueError: boom on a pool thread\n"));
 }
