@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "TavrelSerial/PortListing.h"
 #include "util/Defaults.h"
 
 #include <CLI/CLI.hpp>
@@ -118,6 +119,7 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
                  "spectrofluorometer, without a window.",
                  PROGRAM);
     app.set_help_flag("--help", "Show this message and exit.");
+    app.footer(EXTRA_PORTS_HELP);
     app.require_subcommand(1);
     CliOptions options;
     app.add_flag("--debug", options.debug, "Log at debug level.");

@@ -7,6 +7,7 @@
 #include "TavrelSerial/PortListing.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <random>
@@ -29,18 +30,57 @@ const Logger& logger() {
     return instance;
 }
 
-QByteArray faultyReply(FaultKind kind, const QByteArray& reply) {
+constexpr qsizetype OVERLONG_LINE = 8192;
+
+// The sub-device that answers in another's place.
+QByteArray foreignPrefix(const QByteArray& content) {
+    for (const auto& [own, other] : {std::pair<QByteArray, QByteArray>{"MC1 ", "MC2 "},
+                                     {"MC2 ", "MC1 "},
+                                     {"PD1 ", "PD2 "},
+                                     {"PD2 ", "PD1 "}})
+        if (content.startsWith(own))
+            return other + content.mid(own.size());
+    return "MC1 " + content;
+}
+
+// The line sent for `content` (the text between the brackets) under the fault.
+QByteArray faultyReply(FaultKind kind, const QByteArray& content,
+                       const std::optional<SimulatorCommand>& command) {
+    const QByteArray reply = '<' + content + ">\r\n";
     switch (kind) {
     case FaultKind::Unreadable:
-        return reply.left(reply.indexOf('>')) + " \xff\xfe\xc0>\r\n";
+        return '<' + content + " \xff\xfe\xc0>\r\n";
     case FaultKind::Partial:
         return reply.left(reply.size() / 2);
     case FaultKind::Silent:
     case FaultKind::Hangup:
         return {};
+    case FaultKind::ExtraBracket:
+        return '<' + content + ">>\r\n";
+    case FaultKind::Empty:
+        return "<>\r\n";
+    case FaultKind::Overlong:
+        return '<' + content + ' ' + QByteArray(OVERLONG_LINE, 'x') + ">\r\n";
+    case FaultKind::BadValue:
+        return '<' + (command ? command->replyPrefix() + command->name + ' ' : QByteArray()) +
+               "abc>\r\n";
+    case FaultKind::ForeignPrefix:
+        return '<' + foreignPrefix(content) + ">\r\n";
     default:
         return reply;
     }
+}
+
+// A motor that never stops: what its status and speed polls answer.
+std::optional<QByteArray> endlessMoveAnswer(const SimulatorCommand& command) {
+    if (!command.sub_device.startsWith("MC") || !command.query)
+        return std::nullopt;
+    if (command.name == "motorstatus")
+        return command.replyPrefix() + "motorstatus 2";
+    if (command.name == "speed")
+        return command.replyPrefix() + "speed " +
+               real_text(SimulatedMonochromator::DEFAULT_MAX_SPEED);
+    return std::nullopt;
 }
 
 } // namespace
@@ -52,7 +92,7 @@ struct InstrumentSimulator::Link {
 
 InstrumentSimulator::InstrumentSimulator(const SimulatorOptions& options)
     : kind_(options.kind), register_port_(options.register_port),
-      started_(std::chrono::steady_clock::now()),
+      usb_product_id_(options.usb_product_id), started_(std::chrono::steady_clock::now()),
       instrument_(options.kind, options.seed ? *options.seed : std::random_device{}()),
       timing_(options.timing) {
     QByteArray pattern = QDir::temp().filePath("lumivane-sim-XXXXXX").toLocal8Bit();
@@ -62,6 +102,9 @@ InstrumentSimulator::InstrumentSimulator(const SimulatorOptions& options)
     path_ = directory_ + "/tty";
 
     instrument_.setSample(options.sample);
+    if (options.product_id || options.serial_number)
+        instrument_.setIdentity(options.product_id.value_or(instrument_.productId()),
+                                options.serial_number.value_or(INSTRUMENT_SERIAL_NUMBER));
     instrument_.clock().poll_driven_motion = options.timing == TimingMode::None;
     for (int number : {1, 2}) {
         if (auto* monochromator = instrument_.monochromator(number); monochromator && options.homed)
@@ -108,6 +151,13 @@ QString InstrumentSimulator::slavePath() const {
     return path_;
 }
 
+QString InstrumentSimulator::extraPortEntry() const {
+    return QString("%1:%2:%3")
+        .arg(path_)
+        .arg(SIMULATED_VENDOR_ID, 4, 16, QChar('0'))
+        .arg(usb_product_id_, 4, 16, QChar('0'));
+}
+
 void InstrumentSimulator::setSample(const SimulatedSample& sample) {
     std::lock_guard lock(mutex_);
     instrument_.setSample(sample);
@@ -151,7 +201,20 @@ void InstrumentSimulator::dropLink(LinkDrop how) {
     std::unique_lock lock(mutex_);
     if (!thread_.joinable())
         return;
-    link_request_ = how == LinkDrop::Silent ? LinkState::Silent : LinkState::HungUp;
+    switch (how) {
+    case LinkDrop::Silent:
+        link_request_ = LinkState::Silent;
+        break;
+    case LinkDrop::Hangup:
+        link_request_ = LinkState::HungUp;
+        break;
+    case LinkDrop::Stall:
+        link_request_ = LinkState::Stalled;
+        break;
+    case LinkDrop::Busy:
+        link_request_ = LinkState::Busy;
+        break;
+    }
     restore_at_.reset();
     changed_.notify_all();
     changed_.wait_for(lock, LINK_REQUEST_TIMEOUT, [this] { return !link_request_; });
@@ -201,7 +264,7 @@ void InstrumentSimulator::_openLink() {
         throw std::system_error(errno, std::generic_category(), "symlink");
     }
     if (register_port_)
-        register_virtual_port({path_, SIMULATED_VENDOR_ID, SIMULATED_PRODUCT_ID});
+        register_virtual_port({path_, SIMULATED_VENDOR_ID, usb_product_id_});
 }
 
 void InstrumentSimulator::_closeLink() {
@@ -211,6 +274,15 @@ void InstrumentSimulator::_closeLink() {
         unregister_virtual_port(path_);
     ::unlink(path_.toLocal8Bit().constData());
     link_.reset();
+}
+
+void InstrumentSimulator::_releaseLink() {
+    if (link_state_ == LinkState::Stalled && link_)
+        link_->terminal.setStalled(false);
+    if (busy_holder_) {
+        busy_holder_->close();
+        busy_holder_.reset();
+    }
 }
 
 void InstrumentSimulator::_applyLinkRequest() {
@@ -223,13 +295,25 @@ void InstrumentSimulator::_applyLinkRequest() {
     const LinkState wanted = *link_request_;
     link_request_.reset();
     try {
+        const bool silent = link_state_ == LinkState::Silent;
+        _releaseLink();
         if (wanted == LinkState::HungUp) {
             _closeLink();
         } else if (wanted == LinkState::Up && link_state_ == LinkState::HungUp) {
             _openLink();
-        } else if (wanted == LinkState::Up && link_) {
+        } else if (wanted == LinkState::Up && link_ && silent) {
             link_->terminal.discardInput();
             link_->reader.clear();
+        } else if (wanted == LinkState::Stalled && link_) {
+            link_->terminal.setStalled(true);
+        } else if (wanted == LinkState::Busy) {
+            // Held as another program holds a port: its lock refuses any further open.
+            busy_holder_ = std::make_unique<QSerialPort>(path_);
+            if (!busy_holder_->open(QIODevice::WriteOnly)) {
+                const QString reason = busy_holder_->errorString();
+                busy_holder_.reset();
+                throw std::runtime_error(reason.toStdString());
+            }
         }
         link_state_ = wanted;
         log_message(logger(), "Link state changed on " + path_);
@@ -252,6 +336,10 @@ bool InstrumentSimulator::_sleepUntil(std::chrono::steady_clock::time_point when
 }
 
 void InstrumentSimulator::_serve(std::stop_token stop) {
+    const auto release = qScopeGuard([this] {
+        std::lock_guard lock(mutex_);
+        _releaseLink(); // on this thread, which made the busy hold
+    });
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(mutex_);
@@ -262,13 +350,13 @@ void InstrumentSimulator::_serve(std::stop_token stop) {
                 continue;
             }
         }
-        link_->terminal.hasClient(); // drops unread replies once the last client has gone
+        // Also notes the client's opens and closes: unread replies go when the last one closes.
         const QByteArray bytes = link_->terminal.read(POLL_INTERVAL);
         if (bytes.isEmpty())
             continue;
         {
             std::lock_guard lock(mutex_);
-            if (link_state_ != LinkState::Up)
+            if (link_state_ == LinkState::Silent)
                 continue; // a dropped link loses what it is sent
         }
         link_->reader.feed(bytes);
@@ -302,6 +390,7 @@ std::optional<Fault> InstrumentSimulator::_takeFault(const QByteArray& content) 
 
 void InstrumentSimulator::_serveFrame(const QByteArray& frame, const std::stop_token& stop) {
     QByteArray reply;
+    QByteArray rest; // sent after the fault's delay
     std::optional<Fault> fault;
     bool realistic = false;
     double due = 0.0;
@@ -326,13 +415,23 @@ void InstrumentSimulator::_serveFrame(const QByteArray& frame, const std::stop_t
             answer.content = prefix + "no response";
         else if (fault && fault->kind == FaultKind::InvalidCommand)
             answer.content = prefix + "invalid command";
+        else if (fault && fault->kind == FaultKind::MixedCaseInvalid)
+            answer.content = prefix + "Invalid Command";
         else
             answer = instrument_.execute(frame);
-        reply = '<' + answer.content + ">\r\n";
-        clock.now += answer.busy_seconds + static_cast<double>(reply.size()) * BYTE_TIME;
+        if (fault && fault->kind == FaultKind::EndlessMove && command) {
+            if (const auto running = endlessMoveAnswer(*command))
+                answer.content = *running;
+        }
+        reply = fault ? faultyReply(fault->kind, answer.content, command)
+                      : '<' + answer.content + ">\r\n";
+        if (fault && fault->kind == FaultKind::Split) {
+            rest = reply.mid(reply.size() / 2);
+            reply.truncate(reply.size() / 2);
+        }
+        clock.now +=
+            answer.busy_seconds + static_cast<double>(reply.size() + rest.size()) * BYTE_TIME;
         due = clock.now - wall_offset_;
-        if (fault)
-            reply = faultyReply(fault->kind, reply);
         if (fault && fault->kind == FaultKind::Hangup) {
             link_request_ = LinkState::HungUp;
             if (fault->delay.count() > 0)
@@ -350,10 +449,17 @@ void InstrumentSimulator::_serveFrame(const QByteArray& frame, const std::stop_t
         return;
     if (stop.stop_requested() || reply.isEmpty())
         return;
-    if (!link_->terminal.hasClient())
-        return; // the client has gone; a USB device's reply would be lost as well
+    // The client has gone: a USB device's reply would be lost as well. After a delay the system
+    // is asked again; a reply at once goes to the client that has just written.
+    const bool delayed = realistic || (fault && fault->kind == FaultKind::Late);
+    if (!(delayed ? link_->terminal.hasClient() : link_->terminal.knownClient()))
+        return;
     if (!link_->terminal.write(reply, WRITE_TIMEOUT))
         log_warning(logger(), "Reply not taken by the client: " + QString::fromLatin1(reply));
+    if (rest.isEmpty() || !_sleepUntil(std::chrono::steady_clock::now() + fault->delay, stop))
+        return;
+    if (link_->terminal.hasClient() && !link_->terminal.write(rest, WRITE_TIMEOUT))
+        log_warning(logger(), "Reply not taken by the client: " + QString::fromLatin1(rest));
 }
 
 } // namespace sim

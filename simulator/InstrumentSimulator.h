@@ -4,6 +4,7 @@
 #include "SimulatedSample.h"
 
 #include <QByteArray>
+#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
@@ -28,14 +29,24 @@ constexpr quint16 SIMULATED_PRODUCT_ID = 0x0101;
 enum class TimingMode { Realistic, None };
 
 enum class FaultKind {
-    NoResponse,     // "<MC2 no response>": the addressed sub-device is not there
-    InvalidCommand, // "<MC1 invalid command>": the command is rejected
-    Unreadable,     // the reply holds bytes that are not UTF-8
-    Partial,        // only the first half of the reply, no line end
-    Silent,         // no reply at all
-    Late,           // the right reply, after `delay`
-    Hangup,         // no reply: the link hangs up as with dropLink(LinkDrop::Hangup) and comes
-                    // back by itself after `delay` (zero: only on restoreLink())
+    NoResponse,       // "<MC2 no response>": the addressed sub-device is not there
+    InvalidCommand,   // "<MC1 invalid command>": the command is rejected
+    Unreadable,       // the reply holds bytes that are not UTF-8
+    Partial,          // only the first half of the reply, no line end
+    Silent,           // no reply at all
+    Late,             // the right reply, after `delay`
+    Hangup,           // no reply: the link hangs up as with dropLink(LinkDrop::Hangup) and comes
+                      // back by itself after `delay` (zero: only on restoreLink())
+    Split,            // the first half of the reply, the rest (with the line end) after `delay`
+    MixedCaseInvalid, // "<MC1 Invalid Command>": rejected, in the case some firmware uses
+    ExtraBracket,     // the reply with a second closing bracket: "<LS1 50>>"
+    Empty,            // "<>": brackets and nothing between them
+    Overlong,         // the reply padded to a line of 8 KiB, longer than any reply can be
+    BadValue,         // the values replaced by "abc": "<serial abc>", "<firmware abc>"
+    ForeignPrefix,    // the reply as another sub-device would give it: MC1 and MC2, PD1 and PD2
+                      // swapped; a controller reply gets "MC1 "
+    EndlessMove,      // a monochromator whose motor never stops: status polls answer 2 and speed
+                      // polls the running speed; other commands are carried out
 };
 
 // A fault hits commands whose text between the brackets starts with `match` ("MC2 ",
@@ -59,7 +70,11 @@ struct Fault {
 // meanwhile is lost. Hangup: the pseudo-terminal closes (a client holding it gets an
 // input/output error), the port path disappears and the port leaves the port listing;
 // restoreLink() serves a fresh pseudo-terminal at the same path, which a client reopens.
-enum class LinkDrop { Silent, Hangup };
+// Stall: the port stops taking bytes (as with flow control held off), so a client's write waits
+// and runs into its write time-out; replies still flow. Busy: another program holds the port, so
+// an open is refused (the hold is taken as any program takes it: while no client has the port).
+// restoreLink() ends each of them.
+enum class LinkDrop { Silent, Hangup, Stall, Busy };
 
 struct SimulatorOptions {
     InstrumentKind kind = InstrumentKind::Spectrofluorometer;
@@ -68,6 +83,11 @@ struct SimulatorOptions {
     std::optional<std::uint64_t> seed; // noise seed; none: a random one
     bool homed = false;                // monochromators already homed at start
     bool register_port = true;         // list the port with the simulated USB identity
+    // Identity: what "<device?>" and "<serial?>" answer (none: the kind's own), and the USB
+    // product ID the port is listed with.
+    std::optional<QByteArray> product_id;
+    std::optional<long long> serial_number;
+    quint16 usb_product_id = SIMULATED_PRODUCT_ID;
 };
 
 // A simulated instrument served on a pseudo-terminal from a thread of its own, from
@@ -90,6 +110,8 @@ public:
     bool isRunning() const;
     QString slavePath() const;
     InstrumentKind kind() const { return kind_; }
+    // The port as another process names it in LUMIVANE_EXTRA_PORTS: "path:1209:0101".
+    QString extraPortEntry() const;
 
     void setSample(const SimulatedSample& sample);
     void setSample(SampleKind kind) { setSample(SimulatedSample::preset(kind)); }
@@ -117,7 +139,7 @@ public:
 
 private:
     struct Link;
-    enum class LinkState { Up, Silent, HungUp };
+    enum class LinkState { Up, Silent, HungUp, Stalled, Busy };
 
     void _serve(std::stop_token stop);
     void _serveFrame(const QByteArray& frame, const std::stop_token& stop);
@@ -126,11 +148,14 @@ private:
     bool _linkChangePending() const;
     void _openLink();
     void _closeLink();
+    // Ends a stall or a busy hold (when one is in force).
+    void _releaseLink();
     double _wallSeconds() const;
     bool _sleepUntil(std::chrono::steady_clock::time_point when, const std::stop_token& stop);
 
     const InstrumentKind kind_;
     const bool register_port_;
+    const quint16 usb_product_id_;
     const std::chrono::steady_clock::time_point started_;
     QString directory_;
     QString path_;
@@ -146,6 +171,7 @@ private:
     std::optional<LinkState> link_request_;
     std::optional<std::chrono::steady_clock::time_point> restore_at_; // after a Hangup fault
     std::unique_ptr<Link> link_;
+    std::unique_ptr<QSerialPort> busy_holder_; // the other program's hold while Busy
     std::jthread thread_;
 };
 

@@ -75,17 +75,23 @@ PseudoTerminal::~PseudoTerminal() {
 }
 
 QByteArray PseudoTerminal::read(std::chrono::milliseconds timeout) {
-    pollfd request{master_, POLLIN, 0};
-    const int ready = ::poll(&request, 1, static_cast<int>(timeout.count()));
-    if (ready <= 0 || !(request.revents & POLLIN))
+    pollfd requests[2] = {{master_, POLLIN, 0}, {watch_, POLLIN, 0}};
+    const int ready = ::poll(requests, watch_ >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+    if (ready <= 0)
+        return {};
+    if (watch_ >= 0 && (requests[1].revents & POLLIN))
+        _noteOpensAndCloses();
+    if (!(requests[0].revents & POLLIN))
         return {};
     QByteArray bytes;
-    char buffer[1024];
+    char buffer[4096];
     for (;;) {
         const ssize_t count = ::read(master_, buffer, sizeof(buffer));
         if (count <= 0)
             break;
         bytes.append(buffer, count);
+        if (static_cast<size_t>(count) < sizeof(buffer))
+            break; // all there was; no further call to learn that
     }
     return bytes;
 }
@@ -117,9 +123,18 @@ void PseudoTerminal::discardInput() {
     }
 }
 
+void PseudoTerminal::setStalled(bool stalled) {
+    if (tcflow(slave_, stalled ? TCOOFF : TCOON) != 0)
+        fail("tcflow");
+}
+
 bool PseudoTerminal::hasClient() {
-    if (watch_ < 0)
-        return true;
+    if (watch_ >= 0)
+        _noteOpensAndCloses();
+    return knownClient();
+}
+
+void PseudoTerminal::_noteOpensAndCloses() {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         const ssize_t count = ::read(watch_, buffer, sizeof(buffer));
@@ -135,7 +150,6 @@ bool PseudoTerminal::hasClient() {
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    return clients_ > 0;
 }
 
 } // namespace sim

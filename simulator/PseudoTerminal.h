@@ -25,7 +25,8 @@ public:
 
     QString slaveName() const { return slave_name_; }
 
-    // Waits up to the time-out for bytes from the client; empty when none came.
+    // Waits up to the time-out for bytes from the client; empty when none came. Notes the
+    // client's opens and closes meanwhile (see knownClient()).
     QByteArray read(std::chrono::milliseconds timeout);
     // Writes all bytes unless the client stops reading for longer than the time-out.
     bool write(const QByteArray& bytes, std::chrono::milliseconds timeout);
@@ -33,8 +34,16 @@ public:
     void discardInput();
     // Whether a client has the slave open now (true when opens cannot be watched).
     bool hasClient();
+    // The same as of the last read() or hasClient(), without asking the system again.
+    bool knownClient() const { return watch_ < 0 || clients_ > 0; }
+    // Stops (or resumes) taking the client's bytes, as a device holding off flow control does:
+    // a client's write then waits.
+    void setStalled(bool stalled);
 
 private:
+    // Takes the pending open and close events of the slave into account.
+    void _noteOpensAndCloses();
+
     int master_ = -1;
     int slave_ = -1;
     int watch_ = -1; // inotify descriptor watching the slave's opens and closes

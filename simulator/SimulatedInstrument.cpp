@@ -29,8 +29,10 @@ double absorbedFraction(const SimulatedSample& sample, double wavelength) {
 } // namespace
 
 SimulatedInstrument::SimulatedInstrument(InstrumentKind kind, std::uint64_t seed)
-    : kind_(kind), noise_(seed),
-      input_monochromator_(std::make_unique<SimulatedMonochromator>(1, 31001)),
+    : kind_(kind),
+      product_id_(kind == InstrumentKind::Spectrofluorometer ? SPECTROFLUOROMETER_PRODUCT_ID
+                                                             : SPECTROPHOTOMETER_PRODUCT_ID),
+      noise_(seed), input_monochromator_(std::make_unique<SimulatedMonochromator>(1, 31001)),
       absorption_detector_(std::make_unique<SimulatedDetector>(1, 41001)) {
     if (kind == InstrumentKind::Spectrofluorometer) {
         output_monochromator_ = std::make_unique<SimulatedMonochromator>(2, 31002);
@@ -98,10 +100,7 @@ std::optional<QByteArray> SimulatedInstrument::_controllerAnswer(const Simulator
     const QByteArray& name = command.name;
     if (command.query && !command.arguments.isEmpty())
         return std::nullopt;
-    const DeviceIdentity identity{kind_ == InstrumentKind::Spectrofluorometer
-                                      ? SPECTROFLUOROMETER_PRODUCT_ID
-                                      : SPECTROPHOTOMETER_PRODUCT_ID,
-                                  INSTRUMENT_SERIAL_NUMBER, INSTRUMENT_FIRMWARE};
+    const DeviceIdentity identity{product_id_, serial_number_, INSTRUMENT_FIRMWARE};
     if (const auto answer = identity_answer(command, identity))
         return answer->values;
     if (name == "LS1" || name == "LS2") {

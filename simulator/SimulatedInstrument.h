@@ -46,6 +46,13 @@ public:
     InstrumentClock& clock() { return clock_; }
     const InstrumentClock& clock() const { return clock_; }
 
+    // What the controller answers to "device?" and "serial?"; the kind's own by default.
+    void setIdentity(const QByteArray& product_id, long long serial_number) {
+        product_id_ = product_id;
+        serial_number_ = serial_number;
+    }
+    const QByteArray& productId() const { return product_id_; }
+
     void setSample(const SimulatedSample& sample) { sample_ = sample; }
     const SimulatedSample& sample() const { return sample_; }
     void setNoiseSeed(std::uint64_t seed) { noise_.seed(seed); }
@@ -66,6 +73,8 @@ private:
     std::optional<QByteArray> _controllerAnswer(const SimulatorCommand& command);
 
     InstrumentKind kind_;
+    QByteArray product_id_;
+    long long serial_number_ = INSTRUMENT_SERIAL_NUMBER;
     InstrumentClock clock_;
     SimulatedSample sample_ = SimulatedSample::clearCuvette();
     std::mt19937_64 noise_;

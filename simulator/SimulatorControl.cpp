@@ -8,10 +8,21 @@ namespace sim {
 
 std::optional<Fault> parse_fault(const QString& text) {
     static const QMap<QString, FaultKind> KINDS = {
-        {"no-response", FaultKind::NoResponse}, {"invalid", FaultKind::InvalidCommand},
-        {"unreadable", FaultKind::Unreadable},  {"partial", FaultKind::Partial},
-        {"silent", FaultKind::Silent},          {"late", FaultKind::Late},
+        {"no-response", FaultKind::NoResponse},
+        {"invalid", FaultKind::InvalidCommand},
+        {"unreadable", FaultKind::Unreadable},
+        {"partial", FaultKind::Partial},
+        {"silent", FaultKind::Silent},
+        {"late", FaultKind::Late},
         {"hangup", FaultKind::Hangup},
+        {"split", FaultKind::Split},
+        {"invalid-mixed-case", FaultKind::MixedCaseInvalid},
+        {"extra-bracket", FaultKind::ExtraBracket},
+        {"empty", FaultKind::Empty},
+        {"overlong", FaultKind::Overlong},
+        {"bad-value", FaultKind::BadValue},
+        {"foreign-prefix", FaultKind::ForeignPrefix},
+        {"endless-move", FaultKind::EndlessMove},
     };
     const QStringList parts = text.split(':');
     if (parts.size() > 3 || !KINDS.contains(parts[0]))
@@ -69,8 +80,12 @@ QString apply_control_line(InstrumentSimulator& simulator, const QString& line) 
         simulator.clearFaults();
         return "ok";
     }
-    if (word == "drop" && (rest == "silent" || rest == "hangup")) {
-        simulator.dropLink(rest == "silent" ? LinkDrop::Silent : LinkDrop::Hangup);
+    static const QMap<QString, LinkDrop> DROPS = {{"silent", LinkDrop::Silent},
+                                                  {"hangup", LinkDrop::Hangup},
+                                                  {"stall", LinkDrop::Stall},
+                                                  {"busy", LinkDrop::Busy}};
+    if (word == "drop" && DROPS.contains(rest)) {
+        simulator.dropLink(DROPS.value(rest));
         return "ok";
     }
     if (word == "restore" && rest.isEmpty()) {

@@ -1,8 +1,12 @@
 // lumivane-sim: serves one simulated instrument on a pseudo-terminal until interrupted.
-// The first line of standard output is the port path to open; control lines on standard input
-// (see SimulatorControl.h) inject faults, drop and restore the link, or change the sample.
+// The first line of standard output is the port path to open, the second the
+// LUMIVANE_EXTRA_PORTS assignment with which another process (the program, lumivane-cli) lists
+// the port; control lines on standard input (see SimulatorControl.h) inject faults, drop and
+// restore the link, or change the sample.
 #include "simulator/InstrumentSimulator.h"
 #include "simulator/SimulatorControl.h"
+
+#include "TavrelSerial/PortListing.h"
 
 #include <CLI/CLI.hpp>
 
@@ -34,6 +38,9 @@ int main(int argc, char** argv) {
     std::string sample = "clear";
     std::vector<std::string> faults;
     std::optional<std::uint64_t> seed;
+    std::optional<std::string> product_id;
+    std::optional<long long> serial_number;
+    std::string usb_pid = "0101";
     app.add_flag("--photometer", photometer, "a spectrophotometer instead of a spectrofluorometer");
     app.add_option("--timing", timing, "realistic (115200 baud, motor speed) or none")
         ->check(CLI::IsMember({"realistic", "none"}));
@@ -41,9 +48,28 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"none", "clear", "dye"}));
     app.add_option("--fault", faults,
                    "start with a fault KIND[:MATCH[:COUNT]]; KIND: no-response, invalid, "
-                   "unreadable, partial, silent, late, hangup (repeatable)");
+                   "unreadable, partial, silent, late, hangup, split, invalid-mixed-case, "
+                   "extra-bracket, empty, overlong, bad-value, foreign-prefix, endless-move "
+                   "(repeatable)");
+    app.add_option("--product-id", product_id, "what the instrument answers to <device?>");
+    app.add_option("--serial", serial_number, "what the instrument answers to <serial?>");
+    app.add_option("--usb-pid", usb_pid, "USB product ID the port is listed with (hexadecimal)")
+        ->check([](const std::string& text) {
+            bool ok = false;
+            const uint value = QString::fromStdString(text).toUInt(&ok, 16);
+            return ok && value <= 0xFFFF ? std::string() : "not a hexadecimal product ID";
+        });
     app.add_option("--seed", seed, "noise seed, for repeatable counts");
     app.add_flag("--homed", homed, "monochromators already homed at start");
+    app.footer(
+        std::string("The first line of standard output is the port path, the second the\n"
+                    "LUMIVANE_EXTRA_PORTS entry with which another process finds it:\n"
+                    "  lumivane-sim > sim.txt &\n"
+                    "  export \"$(sed -n 2p sim.txt)\"\n"
+                    "  lumivane-cli devices\n"
+                    "Control lines on standard input: fault SPEC, clear, drop "
+                    "silent|hangup|stall|busy,\nrestore, sample KIND, timing MODE, time.\n\n") +
+        EXTRA_PORTS_HELP);
     CLI11_PARSE(app, argc, argv);
 
     sim::SimulatorOptions options;
@@ -54,6 +80,11 @@ int main(int argc, char** argv) {
         sim::SimulatedSample::preset(*sim::parse_sample(QString::fromStdString(sample)));
     options.seed = seed;
     options.homed = homed;
+    if (product_id)
+        options.product_id = QByteArray::fromStdString(*product_id);
+    options.serial_number = serial_number;
+    options.usb_product_id =
+        static_cast<quint16>(QString::fromStdString(usb_pid).toUInt(nullptr, 16));
     std::vector<sim::Fault> initial_faults;
     for (const std::string& text : faults) {
         const auto fault = sim::parse_fault(QString::fromStdString(text));
@@ -78,7 +109,8 @@ int main(int argc, char** argv) {
     }
     for (const sim::Fault& fault : initial_faults)
         simulator->injectFault(fault);
-    std::cout << simulator->slavePath().toStdString() << std::endl;
+    std::cout << simulator->slavePath().toStdString() << '\n'
+              << "LUMIVANE_EXTRA_PORTS=" << simulator->extraPortEntry().toStdString() << std::endl;
 
     bool reading_input = true;
     std::string pending;

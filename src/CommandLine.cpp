@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "TavrelSerial/PortListing.h"
+
 #include <CLI/CLI.hpp>
 
 #include <ostream>
@@ -14,6 +16,7 @@ CommandLineResult parse_command_line(int argc, const char* const* argv, std::ost
                  "spectrophotometer or spectrofluorometer.",
                  "lumivane");
     app.set_help_flag("--help", "Show this message and exit.");
+    app.footer(EXTRA_PORTS_HELP);
 
     CommandLineOptions options;
     app.add_flag("--debug", options.debug, "Run the application with debug logging.");

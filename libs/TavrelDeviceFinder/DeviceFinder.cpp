@@ -20,15 +20,35 @@ SerialSettings probeSettings(const QString& port) {
     return {port, 9600, DISCOVERY_READ_TIMEOUT, DISCOVERY_READ_TIMEOUT};
 }
 
-// Writes the query and reads one line; a device that sends nothing in time fails the probe.
-QByteArray ask(SerialLink& link, const QByteArray& query) {
-    link.write(query);
-    const QByteArray line = link.readLine();
-    if (line.isEmpty())
-        throw ValueError(
-            QString("No reply to %1 from %2 within %3 s")
-                .arg(QString::fromUtf8(query), link.port(), format_real(DISCOVERY_READ_TIMEOUT)));
+// Writes the query and reads its reply line; none when no whole line (up to its line feed)
+// came within the time limit: half a line is no reply.
+std::optional<QByteArray> tryAsk(SerialLink& link, const QByteArray& query) {
+    const QByteArray line = link.exchange(query, reply_key(query));
+    if (!line.endsWith('\n'))
+        return std::nullopt;
     return line;
+}
+
+// The same, for a reply the probe cannot do without: no whole line fails it.
+QByteArray ask(SerialLink& link, const QByteArray& query) {
+    if (auto line = tryAsk(link, query))
+        return *line;
+    throw ValueError(
+        QString("No whole reply line to %1 from %2 within %3 s")
+            .arg(QString::fromUtf8(query), link.port(), format_real(DISCOVERY_READ_TIMEOUT)));
+}
+
+// Whether a sub-device answered its probe: not when the reply says "no response" or when no
+// whole line came in time.
+bool answered(SerialLink& link, const QByteArray& query) {
+    const auto line = tryAsk(link, query);
+    if (!line) {
+        log_warning(logger(), QString("No reply to %1 from %2 within %3 s")
+                                  .arg(QString::fromUtf8(query), link.port(),
+                                       format_real(DISCOVERY_READ_TIMEOUT)));
+        return false;
+    }
+    return !decode_reply(*line).contains("response");
 }
 
 TavrelDeviceDetails probeIdentity(const QString& port) {
@@ -44,11 +64,9 @@ TavrelDeviceDetails probeIdentity(const QString& port) {
 
 std::optional<QString> subDeviceError(const QString& port) {
     SerialLink link(probeSettings(port));
-    const QString monochromator = decode_reply(ask(link, "<MC2 serial?>"));
-    const QString detector = decode_reply(ask(link, "<PD2 serial?>"));
+    const bool noMonochromator = !answered(link, "<MC2 serial?>");
+    const bool noDetector = !answered(link, "<PD2 serial?>");
     link.close();
-    const bool noMonochromator = monochromator.contains("response");
-    const bool noDetector = detector.contains("response");
     if (noMonochromator && noDetector)
         return "Output monochromator and emission photodetector not detected";
     if (noMonochromator)

@@ -17,15 +17,17 @@ constexpr double DISCOVERY_READ_TIMEOUT = 2.0;
 QStringList search_tavrel_usb_ids(const QList<quint16>& pid_list);
 
 // Asks every matching port (except those in `connected_addresses`) for its identity: "<device?>",
-// "<serial?>", "<firmware?>". A port that cannot be opened, does not answer in time or answers
-// something unreadable is logged ("Error parsing response from {port}.") and left out.
+// "<serial?>", "<firmware?>". A reply counts only as a whole line (up to its line feed). A port
+// that cannot be opened, does not answer with a whole line in time or answers something
+// unreadable is logged ("Error parsing response from {port}.") and left out.
 DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
                                  const QStringList& connected_addresses = {});
 
 // Finds the instruments. A product identity with an "a" (any case) marks a spectrofluorometer,
 // whose output monochromator and emission detector are then asked for their serial numbers;
-// those that answer "no response" are named in connection_error. An instrument whose second
-// probe fails is logged and left out; the search goes on with the others.
+// those that answer "no response", or give no whole line within DISCOVERY_READ_TIMEOUT, are
+// named in connection_error. An instrument whose second probe fails otherwise (the port no
+// longer opens, an unreadable reply) is logged and left out; the search goes on with the others.
 FluorometerMap find_spectrofluorometers();
 // The same identity and sub-device probes for one named port, whatever its USB identity (a
 // port given on a command line). Failures pass on: SerialPortError when the port cannot be

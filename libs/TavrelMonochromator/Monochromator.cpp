@@ -188,8 +188,8 @@ void Monochromator::stopHome() {
 void Monochromator::_homeOver(const std::shared_ptr<SerialLink>& link) {
     setHomingLink(link);
     try {
-        link->write(format_command(prefix(), "home"));
-        decode_reply(link->readLine()); // its content is not examined
+        const QByteArray command = format_command(prefix(), "home");
+        decode_reply(link->exchange(command, reply_key(command, prefix()))); // not examined
     } catch (...) {
         setHomingLink(nullptr);
         throw;

@@ -38,6 +38,21 @@ QByteArray format_command(const QString& prefix, const QString& name,
     return text.toUtf8();
 }
 
+QByteArray reply_key(const QByteArray& command, const QString& prefix) {
+    const qsizetype open = command.indexOf('<');
+    const qsizetype close = command.lastIndexOf('>');
+    QByteArray content =
+        command.mid(open + 1, close > open ? close - open - 1 : command.size() - open - 1);
+    const QByteArray head = prefix.toUtf8();
+    if (content.startsWith(head))
+        content.remove(0, head.size());
+    const qsizetype blank = content.indexOf(' ');
+    QByteArray name = blank >= 0 ? content.left(blank) : content;
+    if (name.endsWith('?'))
+        name.chop(1);
+    return head + name;
+}
+
 QString sent_text(const QByteArray& bytes) {
     // Quoted like a byte string literal: printable ASCII as it is, the rest escaped.
     const bool hasSingle = bytes.contains('\'');
@@ -67,6 +82,14 @@ QString decode_reply(const QByteArray& line) {
     if (decoder.hasError())
         throw ValueError(QString("Reply is not valid UTF-8: %1").arg(sent_text(line)));
     return text.trimmed();
+}
+
+void check_not_cut(const QByteArray& line) {
+    if (line.endsWith('\n'))
+        return;
+    const QByteArray text = line.trimmed();
+    if (!text.isEmpty() && !text.endsWith('>'))
+        throw ValueError(QString("Reply cut off by the read time-out: %1").arg(sent_text(line)));
 }
 
 QString clean_reply(const QString& decoded, ReplyFraming framing, const QString& prefix) {
@@ -99,8 +122,17 @@ QString Reply::first() const {
 }
 
 Reply split_reply(const QString& cleaned) {
-    static const QRegularExpression whitespace("\\s+");
-    QStringList words = cleaned.split(whitespace, Qt::SkipEmptyParts);
+    // By hand rather than with a regular expression: this runs for every reply.
+    QStringList words;
+    for (qsizetype at = 0; at < cleaned.size();) {
+        while (at < cleaned.size() && cleaned[at].isSpace())
+            ++at;
+        const qsizetype start = at;
+        while (at < cleaned.size() && !cleaned[at].isSpace())
+            ++at;
+        if (at > start)
+            words << cleaned.mid(start, at - start);
+    }
     if (words.isEmpty())
         throw ValueError(QString("Unreadable reply: '%1'").arg(cleaned));
     const QString word = words.takeFirst();

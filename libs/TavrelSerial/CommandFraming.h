@@ -41,6 +41,11 @@ using CommandArguments = std::vector<CommandArgument>;
 QByteArray format_command(const QString& prefix, const QString& name,
                           const CommandArguments& arguments = {});
 
+// What a reply to the command starts with after its "<": the sub-device prefix and the command
+// name without a trailing "?" ("<MC1 wavelength?>" gives "MC1 wavelength", "<LS1 50>" "LS1",
+// "<PD1 temp?>" "PD1 temp"). SerialLink::exchange() uses it to tell a late reply from the answer.
+QByteArray reply_key(const QByteArray& command, const QString& prefix = {});
+
 // The text form of sent bytes in messages: b'<MC1 foo?>'.
 QString sent_text(const QByteArray& bytes);
 
@@ -51,6 +56,10 @@ enum class ReplyFraming { SubDevice, Instrument };
 // The line decoded from UTF-8 with surrounding whitespace removed; ValueError when the bytes are
 // not valid UTF-8.
 QString decode_reply(const QByteArray& line);
+// ValueError when the read time-out cut the line inside its brackets ("<PD1 read 12", no line
+// feed and no closing ">"): a value in it may be cut short. A line closed by ">" is whole even
+// without its line feed; an empty one is left to the splitting.
+void check_not_cut(const QByteArray& line);
 // Removes the brackets as the framing does and, for an addressed sub-device, its prefix once.
 QString clean_reply(const QString& decoded, ReplyFraming framing, const QString& prefix = {});
 

@@ -24,5 +24,14 @@ QList<SerialPortDetails> list_serial_ports();
 void register_virtual_port(const SerialPortDetails& port);
 void unregister_virtual_port(const QString& device);
 
+// How a user names ports that the system does not list (a simulator served by another process),
+// for the --help texts of the programs.
+inline constexpr const char* EXTRA_PORTS_HELP =
+    "Environment:\n"
+    "  LUMIVANE_EXTRA_PORTS  serial ports to search besides the system's, as PATH:VID:PID\n"
+    "                        entries (IDs in hexadecimal) separated by commas; lumivane-sim\n"
+    "                        prints the entry for the port it serves, for example\n"
+    "                        LUMIVANE_EXTRA_PORTS=/tmp/lumivane-sim-AbC123/tty:1209:0101";
+
 // The entries of an LUMIVANE_EXTRA_PORTS value; malformed entries are left out.
 QList<SerialPortDetails> parse_extra_ports(const QString& value);

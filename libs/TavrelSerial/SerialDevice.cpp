@@ -38,8 +38,9 @@ QByteArray SerialDevice::_formatCommand(const QString& command,
 
 QString SerialDevice::executeCommand(SerialLink& link, const QByteArray& bytes,
                                      ReplyFraming framing, const QString& prefix) {
-    link.write(bytes);
-    return clean_reply(decode_reply(link.readLine()), framing, prefix);
+    const QByteArray line = link.exchange(bytes, reply_key(bytes, prefix));
+    check_not_cut(line);
+    return clean_reply(decode_reply(line), framing, prefix);
 }
 
 Reply SerialDevice::standAloneCommand(const QByteArray& bytes, const QString& device) {

@@ -84,8 +84,8 @@ protected:
         }
     }
 
-    // Writes the bytes, reads one line and returns it decoded and cleaned. SerialPortError for a
-    // port failure, ValueError for an unreadable line.
+    // Writes the bytes, reads the line that answers them (SerialLink::exchange) and returns it
+    // decoded and cleaned. SerialPortError for a port failure, ValueError for an unreadable line.
     static QString executeCommand(SerialLink& link, const QByteArray& bytes, ReplyFraming framing,
                                   const QString& prefix = {});
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class QSerialPort;
+class PortSync;
 
 // How a link is opened. Time-outs are in seconds; none means a read or a write waits as long as
 // it takes. The line is always 8 data bits, no parity, one stop bit, no flow control.
@@ -22,6 +24,18 @@ struct SerialSettings {
 // used on one thread (the owner of the instrument object); only cancelRead() may be called from
 // another thread. Every failure of the port itself is a SerialPortError; a link whose port has
 // failed or was closed fails every further use with SerialPortError too.
+//
+// Keeping in step. The devices answer each command with one line and carry no request
+// identifiers, so a reply that comes after its read gave up would be taken for the answer to the
+// next command. exchange() prevents that:
+// - before it writes, it discards the input that is waiting when the link may be out of step: on
+//   a new link, after a read that ended without a whole line (time-out, cancel), or when bytes
+//   are waiting that no command asked for;
+// - a command whose reply did not come in time (or whose write failed) stays owed on its port,
+//   across links, so that a port opened per command knows it too. While replies are owed, a line
+//   that answers an owed command and not the current one, or the tail of a line begun before
+//   (not starting with "<"), is dropped, and the read goes on within the same time-out.
+// In step (nothing owed) a line is taken as it comes and nothing is compared.
 class SerialLink {
 public:
     // Longest line a reply can be. A longer line is discarded up to its line feed and reported as
@@ -40,6 +54,14 @@ public:
     void set_read_timeout(std::optional<double> seconds) { settings_.read_timeout = seconds; }
     std::optional<double> write_timeout() const { return settings_.write_timeout; }
     bool isOpen() const;
+
+    // Longest list of owed commands a port remembers; older ones are forgotten.
+    static constexpr int MAX_OWED = 8;
+
+    // Writes the command and reads the line that answers it (see above). `key` is what a reply
+    // to it starts with after its "<" ("PD1 read", "LS1"; reply_key() gives it). The line is
+    // returned as readLine() returns it: possibly partial or empty after the read time-out.
+    QByteArray exchange(const QByteArray& command, const QByteArray& key);
 
     // Writes all bytes within the write time-out; SerialPortError when it runs out (the unsent
     // bytes are discarded then).
@@ -60,8 +82,15 @@ public:
 private:
     void ensureOpen() const;
     [[noreturn]] void fail(const QString& what);
+    // Reads up to a line feed or the deadline; `whole` tells whether the line feed came.
+    QByteArray readLineBefore(const QDeadlineTimer& deadline, bool& whole);
+    // Whether received bytes wait in the serial layer's buffer.
+    bool inputWaiting() const;
 
     SerialSettings settings_;
     std::unique_ptr<QSerialPort> port_;
+    std::shared_ptr<PortSync> sync_;
+    // Input may hold bytes of an earlier exchange: discard it before the next command.
+    bool unsettled_ = true;
     std::atomic<bool> cancel_{false};
 };

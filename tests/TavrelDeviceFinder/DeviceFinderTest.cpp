@@ -91,8 +91,15 @@ TEST(DeviceFinder, LeavesOutPortsThatFailTheirProbeAndFindsTheOthers) {
     unreadable->injectFault({FaultKind::Unreadable, "firmware", -1, 0});
     auto silent = startSimulator();
     silent->injectFault({FaultKind::Silent, "device", -1, 0});
-    auto silentSubDevice = startSimulator();
-    silentSubDevice->injectFault({FaultKind::Silent, "PD2 ", -1, 0});
+    // Half an identity line ("<device T", no "a") would make a spectrofluorometer a photometer.
+    auto halfLine = startSimulator();
+    halfLine->injectFault({FaultKind::Partial, "device", -1, 0});
+    auto badSerialValue = startSimulator(); // "<serial abc>"
+    badSerialValue->injectFault({FaultKind::BadValue, "serial", -1, 0});
+    auto badFirmware = startSimulator(); // "<firmware abc>", no version
+    badFirmware->injectFault({FaultKind::BadValue, "firmware", -1, 0});
+    auto busy = startSimulator(); // held open by another program
+    busy->dropLink(sim::LinkDrop::Busy);
     register_virtual_port({"/dev/no-such-port", 0x1209, 0x0101});
 
     const auto started = std::chrono::steady_clock::now();
@@ -101,18 +108,50 @@ TEST(DeviceFinder, LeavesOutPortsThatFailTheirProbeAndFindsTheOthers) {
     unregister_virtual_port("/dev/no-such-port");
 
     EXPECT_TRUE(found(devices, good->slavePath()));
-    for (const auto* left :
-         {badSerial.get(), unreadable.get(), silent.get(), silentSubDevice.get()})
+    const std::vector<const sim::InstrumentSimulator*> leftOut = {
+        badSerial.get(),      unreadable.get(),  silent.get(), halfLine.get(),
+        badSerialValue.get(), badFirmware.get(), busy.get()};
+    for (const auto* left : leftOut)
         EXPECT_FALSE(found(devices, left->slavePath())) << left->slavePath().toStdString();
     EXPECT_LT(took, std::chrono::seconds(10)); // each silent read ends after 2 s
 
     const QString text = log.text();
-    for (const QString& port : {badSerial->slavePath(), unreadable->slavePath(),
-                                silent->slavePath(), QString("/dev/no-such-port")})
-        EXPECT_TRUE(text.contains("Error parsing response from " + port + ".\n"))
-            << port.toStdString();
-    EXPECT_TRUE(text.contains("Error probing the sub-devices of " + silentSubDevice->slavePath()));
+    for (const auto* left : leftOut)
+        EXPECT_TRUE(text.contains("Error parsing response from " + left->slavePath() + ".\n"))
+            << left->slavePath().toStdString();
+    EXPECT_TRUE(text.contains("Error parsing response from /dev/no-such-port.\n"));
     EXPECT_TRUE(text.contains("ValueError: Not a whole number: 'command'"));
+    EXPECT_TRUE(text.contains("ValueError: Not a whole number: 'abc'"));
+    EXPECT_TRUE(text.contains("SerialPortError"));
+
+    // Once the other program lets go, the port is found again.
+    busy->restoreLink();
+    EXPECT_TRUE(found(find_spectrofluorometers(), busy->slavePath()));
+}
+
+TEST(DeviceFinder, ASubDeviceThatAnswersTooLateIsNamedNotTheInstrumentDropped) {
+    // Beyond the 2 s read limit; its reply then comes while the emission detector is asked, and
+    // must not be taken for the detector's answer.
+    auto slowMonochromator = startSimulator();
+    slowMonochromator->injectFault(
+        {FaultKind::Late, "MC2 serial", -1, 0, std::chrono::milliseconds(2500)});
+    auto silentDetector = startSimulator();
+    silentDetector->injectFault({FaultKind::Silent, "PD2 ", -1, 0});
+    auto halfDetectorLine = startSimulator();
+    halfDetectorLine->injectFault({FaultKind::Partial, "PD2 ", -1, 0});
+
+    const FluorometerMap devices = find_spectrofluorometers();
+    const std::vector<std::pair<const sim::InstrumentSimulator*, QString>> cases = {
+        {slowMonochromator.get(), "Output monochromator not detected"},
+        {silentDetector.get(), "Emission photodetector not detected"},
+        {halfDetectorLine.get(), "Emission photodetector not detected"},
+    };
+    for (const auto& [simulator, error] : cases) {
+        const auto details = found(devices, simulator->slavePath());
+        ASSERT_TRUE(details) << error.toStdString();
+        EXPECT_FALSE(details->is_photometer);
+        EXPECT_EQ(details->connection_error, error);
+    }
 }
 
 TEST(DeviceFinder, ProbeSkipsConnectedAddresses) {

@@ -32,6 +32,22 @@ TEST(CommandFraming, FormatsBareQueryAndSetForms) {
         EXPECT_EQ(format_command(c.prefix, c.name, c.arguments), c.bytes) << c.bytes.constData();
 }
 
+TEST(CommandFraming, ReplyKeyIsThePrefixAndTheCommandName) {
+    const std::tuple<QByteArray, QString, QByteArray> cases[] = {
+        {"<MC1 wavelength?>", "MC1 ", "MC1 wavelength"},
+        {"<MC1 wavelengthd 452.5>", "MC1 ", "MC1 wavelengthd"},
+        {"<PD1 temp?>", "PD1 ", "PD1 temp"},
+        {"<PD2 read>", "PD2 ", "PD2 read"},
+        {"<LS1 50>", "", "LS1"},
+        {"<LS1?>", "", "LS1"},
+        {"<device?>", "", "device"},
+        {"<MC2 serial?>", "", "MC2"}, // discovery's fixed queries name their prefix themselves
+        {"<name >", "", "name"},
+    };
+    for (const auto& [command, prefix, key] : cases)
+        EXPECT_EQ(reply_key(command, prefix), key) << command.constData();
+}
+
 TEST(CommandFraming, CleansRepliesPerFraming) {
     struct Case {
         const char* line;
@@ -99,4 +115,22 @@ TEST(CommandFraming, ConvertsValueWords) {
         EXPECT_THROW(to_whole(word), ValueError) << word;
     for (const char* word : {"", "abc", "nan", "inf", "1e", "1.2.3", "1e999"})
         EXPECT_THROW(to_real(word), ValueError) << word;
+}
+
+TEST(CommandFraming, ALineCutInsideItsBracketsIsUnreadable) {
+    const std::pair<QByteArray, bool> cases[] = {
+        {"<PD1 read 12", true},
+        {"<PD1 read 1234567>\r\n", false},
+        {"<PD1 read 1234567>", false}, // closed, only the line feed missing
+        {"", false},
+        {"  \r", false},
+        {"<LS1 50>>", false},
+        {"ad 123", true},
+    };
+    for (const auto& [line, cut] : cases) {
+        if (cut)
+            EXPECT_THROW(check_not_cut(line), ValueError) << line.constData();
+        else
+            EXPECT_NO_THROW(check_not_cut(line)) << line.constData();
+    }
 }

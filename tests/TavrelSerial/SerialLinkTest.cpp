@@ -120,3 +120,103 @@ TEST(SerialLink, VanishedDeviceIsASerialPortErrorAndReleasesThePort) {
         SerialPortError);
     EXPECT_FALSE(link.isOpen());
 }
+
+namespace {
+
+// Plays the device for one command: waits until the command has arrived, then sends `reply`.
+std::thread answer(const PtyPair& pty, const QByteArray& command, const QByteArray& reply) {
+    return std::thread([&pty, command, reply] {
+        EXPECT_EQ(pty.receive(command.size()), command);
+        pty.send(reply);
+    });
+}
+
+} // namespace
+
+TEST(SerialLink, ExchangeNeverTakesALateReplyForTheAnswerToTheNextCommand) {
+    struct Case {
+        const char* name;
+        QByteArray late;       // what the device sends after the first read gave up...
+        bool before_next;      // ...before the next command (else after it, before its answer)
+        QByteArray next_reply; // the next command's own reply
+    };
+    const std::vector<Case> cases = {
+        {"late reply waiting", "<PD1 read 123>\r\n", true, "<LS1 50>\r\n"},
+        {"late reply after the next command", "<PD1 read 123>\r\n", false, "<LS1 50>\r\n"},
+        {"rest of a line after the time-out", "ad 123>\r\n", false, "<LS1 50>\r\n"},
+        {"rest of a line waiting", "ad 123>\r\n", true, "<LS1 50>\r\n"},
+        {"a reply that answers neither is taken", "<PD1 read 7>\r\n", false,
+         "<invalid command>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyPair pty;
+        SerialLink link(settingsFor(pty, 0.2));
+        auto first = answer(pty, "<PD1 read>", "<PD1 re");
+        EXPECT_EQ(link.exchange("<PD1 read>", "PD1 read"), "<PD1 re"); // time-out, half a line
+        first.join();
+        if (c.before_next) {
+            pty.send(c.late);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        auto next = answer(pty, "<LS1 50>", c.before_next ? c.next_reply : c.late + c.next_reply);
+        EXPECT_EQ(link.exchange("<LS1 50>", "LS1"), c.next_reply);
+        next.join();
+        // In step again: the next reply is taken as it comes.
+        auto after = answer(pty, "<PD1 read>", "<PD1 read 456>\r\n");
+        EXPECT_EQ(link.exchange("<PD1 read>", "PD1 read"), "<PD1 read 456>\r\n");
+        after.join();
+    }
+}
+
+TEST(SerialLink, ExchangeKeepsInStepWhenTheSameCommandRepeats) {
+    PtyPair pty;
+    SerialLink link(settingsFor(pty, 0.2));
+    EXPECT_EQ(link.exchange("<PD1 read>", "PD1 read"), "");
+    ASSERT_EQ(pty.receive(10), "<PD1 read>");
+    // The late reading comes while the next one is asked: it is taken (it answers the same
+    // question) and the newer reading, still owed, does not answer the command after.
+    auto second = answer(pty, "<PD1 read>", "<PD1 read 1>\r\n");
+    EXPECT_EQ(link.exchange("<PD1 read>", "PD1 read"), "<PD1 read 1>\r\n");
+    second.join();
+    auto third = answer(pty, "<LS1?>", "<PD1 read 2>\r\n<LS1 30>\r\n");
+    EXPECT_EQ(link.exchange("<LS1?>", "LS1"), "<LS1 30>\r\n");
+    third.join();
+}
+
+TEST(SerialLink, ExchangeOnANewLinkDiscardsWhatWaitedAndKnowsWhatThePortOwes) {
+    PtyPair pty;
+    {
+        SerialLink link(settingsFor(pty, 0.2));
+        EXPECT_EQ(link.exchange("<LS1?>", "LS1"), "");
+        ASSERT_EQ(pty.receive(6), "<LS1?>");
+        link.close();
+    }
+    // A port opened per command: what waited is discarded, and the late reply that comes after
+    // its command is dropped, as on the link that gave up on it.
+    SerialLink fresh(settingsFor(pty, 0.5));
+    pty.send("<noise>\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto next = answer(pty, "<PD2 read>", "<LS1 0>\r\n<PD2 read 99>\r\n");
+    EXPECT_EQ(fresh.exchange("<PD2 read>", "PD2 read"), "<PD2 read 99>\r\n");
+    next.join();
+
+    // A device that answers twice: the second line waits and is discarded before the next
+    // command.
+    auto twice = answer(pty, "<PD2 read>", "<PD2 read 1>\r\n<PD2 read 1>\r\n");
+    EXPECT_EQ(fresh.exchange("<PD2 read>", "PD2 read"), "<PD2 read 1>\r\n");
+    twice.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto third = answer(pty, "<PD2 read>", "<PD2 read 2>\r\n");
+    EXPECT_EQ(fresh.exchange("<PD2 read>", "PD2 read"), "<PD2 read 2>\r\n");
+    third.join();
+}
+
+TEST(SerialLink, ExchangeInStepTakesTheLineAsItComes) {
+    // Nothing owed: no reply is compared with its command, whatever it says.
+    PtyPair pty;
+    SerialLink link(settingsFor(pty, 0.5));
+    auto reply = answer(pty, "<MC1 pos?>", "<pos 1200>\r\n");
+    EXPECT_EQ(link.exchange("<MC1 pos?>", "MC1 pos"), "<pos 1200>\r\n");
+    reply.join();
+}

@@ -46,6 +46,15 @@ TEST(SimulatorFaults, EachKindShowsOnTheWireAndEndsAfterItsCount) {
         {"partial", {FaultKind::Partial, "PD1 read", 1}, "<PD1 rea?d?"},
         {"silent", {FaultKind::Silent, "PD1 read", 1}, ""},
         {"late", {FaultKind::Late, "PD1 read", 1, 0, 400ms}, ""},
+        {"split", {FaultKind::Split, "PD1 read", 1, 0, 400ms}, "<PD1 r[^>\n]*"},
+        {"invalid in mixed case",
+         {FaultKind::MixedCaseInvalid, "PD1 read", 1},
+         "<PD1 Invalid Command>\r\n"},
+        {"extra bracket", {FaultKind::ExtraBracket, "PD1 read", 1}, "<PD1 read [0-9]+>>\r\n"},
+        {"empty", {FaultKind::Empty, "PD1 read", 1}, "<>\r\n"},
+        {"overlong", {FaultKind::Overlong, "PD1 read", 1}, "<PD1 read [0-9]+ x{8192}>\r\n"},
+        {"bad value", {FaultKind::BadValue, "PD1 read", 1}, "<PD1 read abc>\r\n"},
+        {"foreign prefix", {FaultKind::ForeignPrefix, "PD1 read", 1}, "<PD2 read [0-9]+>\r\n"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +70,11 @@ TEST(SimulatorFaults, EachKindShowsOnTheWireAndEndsAfterItsCount) {
         if (c.fault.kind == FaultKind::Late) {
             // No request identifiers: the held-back reply answers the next command.
             EXPECT_TRUE(matches(client.ask("<LS1?>"), "<PD1 read [0-9]+>\r\n"));
+            EXPECT_EQ(client.readLine(2s), "<LS1 0>\r\n");
+        }
+        if (c.fault.kind == FaultKind::Split) {
+            // The rest of the line comes after the delay, ahead of the next reply.
+            EXPECT_TRUE(matches(reply + client.ask("<LS1?>"), "<PD1 read [0-9]+>\r\n"));
             EXPECT_EQ(client.readLine(2s), "<LS1 0>\r\n");
         }
         EXPECT_TRUE(matches(client.ask("<PD1 read>"), "<PD1 read [0-9]+>\r\n"));
@@ -85,6 +99,57 @@ TEST(SimulatorFaults, MatchSkipAndCountPickTheCommandsHit) {
     EXPECT_EQ(client.ask("<MC1 home>"), "<MC1 no response>\r\n");
     simulator->clearFaults();
     EXPECT_EQ(client.ask("<MC1 pos?>"), "<MC1 pos undef>\r\n");
+}
+
+TEST(SimulatorFaults, EndlessMoveKeepsTheMotorRunningUntilCleared) {
+    auto simulator = photometer();
+    SimulatorClient client(simulator->slavePath());
+    simulator->injectFault({FaultKind::EndlessMove, "MC1 "});
+    EXPECT_EQ(client.ask("<MC1 home>"), "<MC1 home>\r\n"); // carried out
+    for (int poll = 0; poll < 5; ++poll) {
+        EXPECT_EQ(client.ask("<MC1 motorstatus?>"), "<MC1 motorstatus 2>\r\n");
+        EXPECT_EQ(client.ask("<MC1 speed?>"), "<MC1 speed 4000.0>\r\n");
+    }
+    simulator->clearFaults();
+    EXPECT_EQ(client.ask("<MC1 motorstatus?>"), "<MC1 motorstatus 0>\r\n");
+}
+
+TEST(SimulatorFaults, StalledPortTakesNoBytesUntilRestored) {
+    auto simulator = photometer();
+    SimulatorClient client(simulator->slavePath());
+    simulator->dropLink(LinkDrop::Stall);
+    client.port().write("<LS1 50>");
+    EXPECT_FALSE(client.port().waitForBytesWritten(300));
+    EXPECT_TRUE(simulator->commandLog().isEmpty());
+    simulator->restoreLink();
+    // The held bytes go out once the port takes them again.
+    EXPECT_EQ(client.readLine(2s), "<LS1 50>\r\n");
+}
+
+TEST(SimulatorFaults, BusyPortRefusesClientsUntilRestored) {
+    auto simulator = photometer();
+    simulator->dropLink(LinkDrop::Busy);
+    SimulatorClient refused(simulator->slavePath());
+    EXPECT_FALSE(refused.isOpen());
+    EXPECT_EQ(refused.port().error(), QSerialPort::PermissionError);
+    simulator->restoreLink();
+    SimulatorClient welcome(simulator->slavePath());
+    ASSERT_TRUE(welcome.isOpen());
+    EXPECT_EQ(welcome.ask("<LS1?>"), "<LS1 0>\r\n");
+}
+
+TEST(SimulatorFaults, IdentityIsConfigurable) {
+    SimulatorOptions options;
+    options.product_id = "TSF-B300";
+    options.serial_number = 4711;
+    options.usb_product_id = 0x0102;
+    InstrumentSimulator simulator(options);
+    SimulatorClient client(simulator.slavePath());
+    EXPECT_EQ(client.ask("<device?>"), "<device TSF-B300>\r\n");
+    EXPECT_EQ(client.ask("<serial?>"), "<serial 4711>\r\n");
+    EXPECT_EQ(simulator.extraPortEntry(), simulator.slavePath() + ":1209:0102");
+    EXPECT_TRUE(list_serial_ports().contains(
+        SerialPortDetails{simulator.slavePath(), SIMULATED_VENDOR_ID, 0x0102}));
 }
 
 TEST(SimulatorFaults, SilentLinkLosesWhatIsSentAndAnswersAgainWhenRestored) {
@@ -147,12 +212,17 @@ TEST(SimulatorControl, ReadsFaultsAndControlLines) {
     EXPECT_EQ(fault->kind, FaultKind::Late);
     EXPECT_EQ(fault->match, "PD1 read");
     EXPECT_EQ(fault->count, 2);
+    EXPECT_EQ(parse_fault("foreign-prefix:MC1 ")->kind, FaultKind::ForeignPrefix);
+    EXPECT_EQ(parse_fault("endless-move")->kind, FaultKind::EndlessMove);
     EXPECT_FALSE(parse_fault("sometimes"));
     EXPECT_FALSE(parse_fault("silent:PD1:0"));
 
     auto simulator = photometer();
     EXPECT_EQ(apply_control_line(*simulator, "fault no-response:MC1 \n"), "ok");
     EXPECT_EQ(apply_control_line(*simulator, "sample dye"), "ok");
+    EXPECT_EQ(apply_control_line(*simulator, "drop busy"), "ok");
+    EXPECT_EQ(apply_control_line(*simulator, "restore"), "ok");
+    EXPECT_TRUE(apply_control_line(*simulator, "drop everything").startsWith("error:"));
     EXPECT_TRUE(apply_control_line(*simulator, "sample milk").startsWith("error:"));
     EXPECT_TRUE(apply_control_line(*simulator, "explode").startsWith("error:"));
     SimulatorClient client(simulator->slavePath());

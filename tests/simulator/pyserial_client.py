@@ -15,6 +15,8 @@ class Simulator:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.path = self.process.stdout.readline().strip()
         assert self.path, "no port path on the first line"
+        entry = self.process.stdout.readline().strip()
+        assert entry.startswith(f"LUMIVANE_EXTRA_PORTS={self.path}:1209:"), entry
 
     def control(self, line):
         self.process.stdin.write(line + "\n")

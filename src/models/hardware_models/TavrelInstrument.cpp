@@ -88,8 +88,9 @@ QByteArray Spectrophotometer::_formatCommand(const QString& command,
 }
 
 QString Spectrophotometer::_executeCommand(SerialLink& link, const QByteArray& bytes) const {
-    link.write(bytes);
-    return clean_reply(decode_reply(link.readLine()), ReplyFraming::Instrument);
+    const QByteArray line = link.exchange(bytes, reply_key(bytes));
+    check_not_cut(line);
+    return clean_reply(decode_reply(line), ReplyFraming::Instrument);
 }
 
 QString Spectrophotometer::connectionMessage() const {

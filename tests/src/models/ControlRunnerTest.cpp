@@ -254,3 +254,42 @@ TEST(ControlThread, AFailureIsReportedWithTheLinkClosedAndTheOwnerMayDropTheWork
         EXPECT_EQ(fixture.events, c.events) << c.name;
     }
 }
+
+TEST(ControlThread, ALateReadingDoesNotShiftTheAnswersThatFollow) {
+    ControlFixture fixture;
+    // Short read time-outs on every sub-device, so on the shared link the worker opens.
+    auto* device = dynamic_cast<Spectrofluorometer*>(fixture.worker->device.get());
+    ASSERT_TRUE(device);
+    for (SerialDevice* sub : {static_cast<SerialDevice*>(device->input_monochromator.get()),
+                              static_cast<SerialDevice*>(device->absorption_detector.get()),
+                              static_cast<SerialDevice*>(device->output_monochromator.get()),
+                              static_cast<SerialDevice*>(device->emission_detector.get())})
+        sub->set_read_timeout(0.5);
+    QList<int> counts;
+    QObject::connect(fixture.worker->control_signals.get(), &ControlSignals::pd_read_absorb,
+                     &fixture, [&](int count) { counts << count; });
+    fixture.instrument.simulator().injectFault({.kind = sim::FaultKind::Late,
+                                                .match = "PD1 read",
+                                                .count = 1,
+                                                .skip = 0,
+                                                .delay = std::chrono::milliseconds(700)});
+    fixture.worker->setFunction(&ControlThread::setWhiteLightPower, 37);
+    fixture.worker->set_pd_absorb_on(true);
+    fixture.start();
+    ASSERT_TRUE(fixture.waitFor("pd_error_absorb:No response from absorption photodetector"));
+    // The late reading arrives while the light is set and read back.
+    fixture.worker->setFunction(&ControlThread::setWhiteLightPower, 38);
+    ASSERT_TRUE(fixture.waitFor("white:38"));
+    fixture.worker->set_pd_absorb_on(true);
+    ASSERT_TRUE(test_support::waitUntil([&] { return counts.size() >= 5; }));
+    fixture.worker->setFunction(&ControlThread::getWhiteLightPower);
+    ASSERT_TRUE(test_support::waitUntil([&] { return fixture.events.count("white:38") == 2; }));
+    fixture.worker->setStop();
+    ASSERT_TRUE(fixture.waitFor("finished"));
+
+    EXPECT_EQ(fixture.events.count("white:37"), 1);
+    for (const int count : counts)
+        EXPECT_GT(count, 100000); // a count of the lit detector, never a light's echo
+    EXPECT_FALSE(fixture.events.join(' ').contains("comm_error"));
+    EXPECT_EQ(fixture.instrument.lightPower(1), 38);
+}

@@ -459,24 +459,173 @@ TEST_F(InstrumentTest, MotorWaitEndsOnAStopRequestAndWithinItsTimeLimit) {
     instrument.connect();
     auto& in = *instrument.input_monochromator;
     in.set_position(0); // homed
-    // A motor whose status never reads: the wait would poll for ever.
-    simulator->injectFault({FaultKind::InvalidCommand, "MC1 motorstatus", -1, 0});
+    // A motor whose status never reads, and one that never stops: the wait would poll for ever.
+    for (const Fault& fault : {Fault{FaultKind::InvalidCommand, "MC1 motorstatus", -1, 0},
+                               Fault{FaultKind::EndlessMove, "MC1 ", -1, 0}}) {
+        simulator->injectFault(fault);
+        std::atomic<bool> stop{false};
+        in.set_stop_request([&] { return stop.load(); });
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = true;
+        });
+        in.set_wavelength(500.0);
+        stopper.join();
+        EXPECT_FALSE(in._waitForDone());
 
-    std::atomic<bool> stop{false};
-    in.set_stop_request([&] { return stop.load(); });
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        stop = true;
-    });
-    in.set_wavelength(500.0);
-    stopper.join();
-    EXPECT_FALSE(in._waitForDone());
+        in.set_stop_request({});
+        in.set_motor_wait_limit(0.3);
+        const auto [kind, message] = failureOf([&] { in.set_wavelength(510.0); });
+        EXPECT_EQ(kind, "ConnectionError");
+        EXPECT_TRUE(message.contains("did not report stopped within 0.3 s"))
+            << message.toStdString();
+        simulator->clearFaults();
+        EXPECT_TRUE(in._waitForDone());
+        EXPECT_DOUBLE_EQ(in.wavelength(), 510.0);
+        in.set_motor_wait_limit(Monochromator::MOTOR_WAIT_LIMIT);
+    }
+}
 
-    in.set_stop_request({});
-    in.set_motor_wait_limit(0.3);
-    const auto [kind, message] = failureOf([&] { in.set_wavelength(510.0); });
-    EXPECT_EQ(kind, "ConnectionError");
-    EXPECT_TRUE(message.contains("did not report stopped within 0.3 s")) << message.toStdString();
-    simulator->clearFaults();
-    EXPECT_TRUE(in._waitForDone());
+namespace {
+
+// Shortens the read time-out of every sub-device, and so of the shared link, which takes the
+// longest of them.
+void shortenReadTimeouts(Spectrofluorometer& instrument, double seconds) {
+    for (SerialDevice* device : {static_cast<SerialDevice*>(instrument.input_monochromator.get()),
+                                 static_cast<SerialDevice*>(instrument.absorption_detector.get()),
+                                 static_cast<SerialDevice*>(instrument.output_monochromator.get()),
+                                 static_cast<SerialDevice*>(instrument.emission_detector.get())})
+        device->set_read_timeout(seconds);
+}
+
+} // namespace
+
+TEST_F(InstrumentTest, ALateReplyIsNeverTakenForTheAnswerToALaterCommand) {
+    shortenReadTimeouts(instrument, 0.4);
+    struct Case {
+        const char* name;
+        bool shared;
+        std::chrono::milliseconds pause; // before the next command; the reply is 0.6 s late
+    };
+    const Case cases[] = {
+        {"shared link, next command at once", true, std::chrono::milliseconds(0)},
+        {"shared link, late reply waiting", true, std::chrono::milliseconds(700)},
+        {"port per command, next command at once", false, std::chrono::milliseconds(0)},
+        {"port per command, late reply due meanwhile", false, std::chrono::milliseconds(700)},
+    };
+    int power = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shared)
+            instrument.connect();
+        simulator->injectFault({FaultKind::Late, "PD1 read", 1, 0, std::chrono::milliseconds(600)});
+        EXPECT_THROW(instrument.absorption_detector->read_count(), ValueError); // nothing in time
+        std::this_thread::sleep_for(c.pause);
+        power += 1;
+        instrument.set_white_light_power(power);
+        EXPECT_EQ(instrument.white_light_power(), power);
+        // Light on the detector: thousands of counts, not the light's echo.
+        EXPECT_GT(instrument.absorption_detector->read_count(), 100000);
+        EXPECT_EQ(instrument.white_light_power(), power);
+        EXPECT_DOUBLE_EQ(instrument.input_monochromator->wavelength(), 0.0);
+        instrument.close();
+    }
+}
+
+TEST_F(InstrumentTest, OddRepliesFailWithAClearKindAndLaterCommandsStayCorrect) {
+    shortenReadTimeouts(instrument, 0.3);
+    instrument.connect();
+    struct Case {
+        const char* name;
+        Fault fault;
+        std::function<void()> action;
+        QString kind; // empty: the command succeeds
+    };
+    auto& in = *instrument.input_monochromator;
+    auto& absorption = *instrument.absorption_detector;
+    const std::vector<Case> cases = {
+        {"'Invalid Command' to a light",
+         {FaultKind::MixedCaseInvalid, "LS1"},
+         [&] { instrument.set_white_light_power(20); },
+         "ValueError"},
+        {"'Invalid Command' to a monochromator",
+         {FaultKind::MixedCaseInvalid, "MC1 "},
+         [&] { in.wavelength(); },
+         "ValueError"},
+        {"<LS1 50>>",
+         {FaultKind::ExtraBracket, "LS1"},
+         [&] { instrument.white_light_power(); },
+         ""},
+        {"<MC1 wavelength 0.0>>", {FaultKind::ExtraBracket, "MC1 "}, [&] { in.wavelength(); }, ""},
+        {"<> to a light",
+         {FaultKind::Empty, "LS1"},
+         [&] { instrument.white_light_power(); },
+         "ValueError"},
+        {"<> to a detector",
+         {FaultKind::Empty, "PD1 "},
+         [&] { absorption.read_count(); },
+         "ValueError"},
+        {"overlong line",
+         {FaultKind::Overlong, "PD1 "},
+         [&] { absorption.read_count(); },
+         "ValueError"},
+        {"<serial abc>",
+         {FaultKind::BadValue, "serial"},
+         [&] { instrument.serial_number(); },
+         "ValueError"},
+        {"firmware that is no version",
+         {FaultKind::BadValue, "firmware"},
+         [&] { instrument.firmware(); },
+         "InvalidVersion"}, // the version parser's kind of ValueError
+        {"the other monochromator's reply",
+         {FaultKind::ForeignPrefix, "MC1 "},
+         [&] { in.wavelength(); },
+         "ValueError"},
+        {"the other detector's reply",
+         {FaultKind::ForeignPrefix, "PD1 "},
+         [&] { absorption.read_count(); },
+         "ValueError"},
+        {"rest of the line after the time-out",
+         {FaultKind::Split, "PD1 ", 1, 0, std::chrono::milliseconds(500)},
+         [&] { absorption.read_count(); },
+         "ValueError"},
+    };
+    int power = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fault fault = c.fault;
+        fault.count = 1;
+        simulator->injectFault(fault);
+        EXPECT_EQ(failureOf(c.action).first, c.kind);
+        power += 1;
+        instrument.set_white_light_power(power);
+        EXPECT_EQ(instrument.white_light_power(), power);
+        EXPECT_GT(absorption.read_count(), 100000);
+        EXPECT_DOUBLE_EQ(in.wavelength(), 0.0);
+    }
+}
+
+TEST_F(InstrumentTest, StalledWriteAndBusyPortFailWithoutHanging) {
+    LogCapture log;
+    auto& in = *instrument.input_monochromator;
+    // A port per command: its own 1 s write time-out runs out.
+    simulator->dropLink(sim::LinkDrop::Stall);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf([&] { in.wavelength(); }),
+              failure("ConnectionError", "Error communicating with monochromator at MC1 "));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(log.text().contains("Write timeout"));
+    simulator->restoreLink();
+    EXPECT_DOUBLE_EQ(in.wavelength(), 0.0);
+
+    // Another program holds the port: connecting fails as the serial layer's failure, a
+    // command without a held link as a connection failure, and neither retries.
+    simulator->dropLink(sim::LinkDrop::Busy);
+    EXPECT_THROW(instrument.connect(), SerialPortError);
+    EXPECT_EQ(failureOf([&] { instrument.white_light_power(); }),
+              failure("ConnectionError", "Error communicating with device at " + port));
+    EXPECT_FALSE(log.text().contains("Attempting to reconnect"));
+    simulator->restoreLink();
+    instrument.connect();
+    EXPECT_EQ(instrument.white_light_power(), 0);
 }
