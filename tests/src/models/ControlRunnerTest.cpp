@@ -1,4 +1,4 @@
-#include "SimulatedInstrumentFixture.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 #include "TavrelCommon/TextForm.h"
 #include "models/ControlRunner.h"

@@ -1,5 +1,5 @@
-#include "ScanRecorder.h"
-#include "SimulatedInstrumentFixture.h"
+#include "support/ScanRecorder.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"

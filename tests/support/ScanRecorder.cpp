@@ -1,4 +1,4 @@
-#include "ScanRecorder.h"
+#include "support/ScanRecorder.h"
 
 #include "TavrelCommon/TextForm.h"
 
