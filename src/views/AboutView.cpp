@@ -47,10 +47,9 @@ AboutDialog::AboutDialog(QWidget* parent)
     logo->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
     updateTheme(theme_for_palette(QApplication::palette()));
 
-    QFont font = title_label->font();
-    font.setPointSize(18);
-    font.setWeight(QFont::DemiBold);
-    title_label->setFont(font);
+    // The application style sheet sets every font's size, so the title's own size goes in a
+    // style sheet of its own.
+    title_label->setStyleSheet("font-size: 18pt; font-weight: 600;");
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

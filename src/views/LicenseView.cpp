@@ -15,14 +15,12 @@
 
 LicenseDialog::LicenseDialog(bool third_party, QWidget* parent)
     : QWidget(parent, Qt::Window), text_edit(new QTextEdit(this)),
-      close_button(new QPushButton(tr("Close"), this)) {
+      close_button(new QPushButton(tr("Close"), this)), third_party_(third_party) {
     setWindowTitle(third_party ? tr("Tavrel %1 Third Party License").arg(Defaults::APP_NAME)
                                : tr("Tavrel %1 License").arg(Defaults::APP_NAME));
     setWindowIcon(QIcon(resource_names::TAVREL_ICON));
     text_edit->setReadOnly(true);
     text_edit->setAccessibleName(windowTitle());
-    // Plain text always: a licence file is never interpreted as HTML.
-    text_edit->setPlainText(readText(third_party));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -33,6 +31,19 @@ LicenseDialog::LicenseDialog(bool third_party, QWidget* parent)
     resize(550, 600);
 
     connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void LicenseDialog::loadText() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    // Plain text always: a licence file is never interpreted as HTML.
+    text_edit->setPlainText(readText(third_party_));
+}
+
+void LicenseDialog::showEvent(QShowEvent* event) {
+    loadText();
+    QWidget::showEvent(event);
 }
 
 QString LicenseDialog::fileName(bool third_party) {

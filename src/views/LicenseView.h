@@ -19,6 +19,10 @@ public:
     QTextEdit* const text_edit;
     QPushButton* const close_button;
 
+    // Reads the text into the window; done when the window is first shown, so that the texts
+    // (the third-party one is large) cost nothing until they are asked for.
+    void loadText();
+
     // "LICENSE.txt" or "THIRD-PARTY-LICENSES.txt".
     static QString fileName(bool third_party);
     // Where the text is looked for, first match wins: the working directory, the program's
@@ -29,4 +33,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const bool third_party_;
+    bool loaded_ = false;
 };
