@@ -199,7 +199,8 @@ void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
 }
 
 void MainWindow::deviceDisconnected() {
-    // Without a manual-control worker the port is free at once.
+    // The control presenter stops its worker and calls back through controlDisconnected once
+    // the port is closed (at once when no worker runs); without one the port is free now.
     controlDisconnected();
 }
 
@@ -209,6 +210,7 @@ void MainWindow::controlDisconnected() {
     _searchWhenPortFree();
 }
 
+// The control presenter has released the port; the measurement presenter starts the scan.
 void MainWindow::startMeasurement() {
     scan_running_ = true;
     connection_tool_bar->measurementStarted(true);

@@ -112,8 +112,8 @@ QByteArray download_file_data(const QString& url_text, double timeout,
     cancel_poll.start(50);
     if (!reply->isFinished())
         loop.exec();
-    if (!too_large && !past_deadline && !cancelled)
-        body += reply->readAll();
+    if (!too_large && !past_deadline && !cancelled && reply->isOpen())
+        body += reply->read(limits.max_bytes + 1 - body.size());
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto error = reply->error();
@@ -131,13 +131,15 @@ QByteArray download_file_data(const QString& url_text, double timeout,
         failDownload(ConnectionError(QString("HTTP status %1 from %2: redirects are not followed")
                                          .arg(status)
                                          .arg(url_text)));
+    if (status >= 400)
+        failDownload(ConnectionError(QString("HTTP status %1 from %2").arg(status).arg(url_text)));
     if (error == QNetworkReply::OperationCanceledError && !body.isEmpty())
         throw ConnectionError(
             QString("Timed out after %1 s while reading the update file").arg(timeout));
     if (error != QNetworkReply::NoError)
         failDownload(ConnectionError(QString("%1: %2").arg(url_text, error_text)));
-    if (status >= 400)
-        failDownload(ConnectionError(QString("HTTP status %1 from %2").arg(status).arg(url_text)));
+    if (body.size() > limits.max_bytes)
+        throw ValueError(QString("The version file is larger than %1 bytes").arg(limits.max_bytes));
     return body;
 }
 
