@@ -6,6 +6,7 @@
 #include "TavrelWidgets/WidgetUtilities.h"
 #include "presenters/MenuBarPresenter.h"
 #include "util/Defaults.h"
+#include "util/TaskPool.h"
 #include "util/ThreadWorker.h"
 #include "util/UrlHandler.h"
 #include "views/MainView.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
       connection_presenter(
           new ConnBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    setup_thread_pool(*thread_pool);
     theme_ = DARK_THEME;
     _connectConnectionPresenter();
     _connectMenuPresenter();
@@ -276,8 +278,8 @@ void MainWindow::startSoftwareUpdateThread() {
     auto* worker = new Worker([url = update_url(), cancel = update_cancel_] {
         return download_file_data(url, UPDATE_TIMEOUT, {.cancel = cancel.get()});
     });
-    connect(worker->worker_signals, &WorkerSignals::error, this, &MainWindow::updateError);
-    connect(worker->worker_signals, &WorkerSignals::result, this,
+    connect(worker->worker_signals.get(), &WorkerSignals::error, this, &MainWindow::updateError);
+    connect(worker->worker_signals.get(), &WorkerSignals::result, this,
             [this](const QVariant& value) { checkForSoftwareUpdates(value.toByteArray()); });
     status_bar_view->startUpdateCheck();
     thread_pool->start(worker);
