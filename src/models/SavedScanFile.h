@@ -13,3 +13,6 @@ QString spectrum_file_name(const Spectrum& spectrum);
 // replacing a file of the same name; returns the path. Throws FileError when it cannot be written.
 // The spectrum itself is never changed.
 QString save_spectrum(const Spectrum& spectrum, const QString& folder);
+
+// Writes the spectrum's CSV file at the path, replacing a file there. Throws FileError.
+void save_spectrum_to(const Spectrum& spectrum, const QString& path);
