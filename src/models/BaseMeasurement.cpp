@@ -78,7 +78,8 @@ void BaseMeasurement::setStop() {
 
 void BaseMeasurement::_runTask(const QString& kind_name) {
     log_function_start(logger, kind_name + ".run");
-    stop = false;
+    // A stop asked for before the pool thread took the task up still counts: the task starts
+    // with the flag it was given at construction and never clears it.
     try {
         _runMeasurementLoop();
         _finalise();

@@ -24,6 +24,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 Logger logger() {
@@ -387,23 +388,28 @@ void MeasurementHandler::_error(const ErrorInfo& error) {
 
 QString MeasurementHandler::_formatValue(double value, const QString& hint) {
     const double magnitude = std::abs(value);
-    const QString sign = value < 0 ? "-" : " ";
     const QString lower = hint.toLower();
+    // The C library rounds exact ties to even (2.5 -> "2"), as wanted here.
+    const auto printed = [magnitude](const char* format, int decimals) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, decimals, magnitude);
+        return QString::fromLatin1(text);
+    };
     QString digits;
     if (magnitude >= 10000) {
-        digits = QString::asprintf("%.3e", magnitude);
+        digits = printed("%.*e", 3);
     } else if (lower.contains("abs")) {
-        digits = QString::asprintf("%.3f", magnitude);
+        digits = printed("%.*f", 3);
     } else if (lower.contains("tra")) {
-        const int integer_digits =
-            static_cast<int>(QString::number(static_cast<qint64>(std::trunc(magnitude))).size());
-        digits = QString::asprintf("%.*f", std::max(0, 4 - integer_digits), magnitude);
+        const auto integer_digits =
+            QString::number(static_cast<qint64>(std::trunc(magnitude))).size();
+        digits = printed("%.*f", std::max(0, 4 - static_cast<int>(integer_digits)));
     } else if (lower.contains("count") || lower.contains("ref")) {
-        digits = QString::asprintf("%.0f", magnitude);
+        digits = printed("%.*f", 0);
     } else {
-        digits = QString::asprintf("%.3f", magnitude);
+        digits = printed("%.*f", 3);
     }
-    return sign + digits;
+    return (value < 0 ? "-" : " ") + digits;
 }
 
 void MeasurementHandler::_coordinates(const QList<double>& coordinates) {
