@@ -9,6 +9,7 @@
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "util/Defaults.h"
+#include "util/TaskPool.h"
 #include "views/measurement_views/MeasurePlotView.h"
 #include "views/measurement_views/MeasurementListView.h"
 #include "views/measurement_views/MeasurementTab.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <cmath>
@@ -267,20 +267,9 @@ void MeasurementHandler::startMeasurement() {
 
     _enableMeasurementUI(false);
     measurement_model = task;
-    _startTask(task);
+    start_task(*thread_pool, task);
     if (periodic)
         timer->start();
-}
-
-void MeasurementHandler::_startTask(const std::shared_ptr<BaseMeasurement>& task) {
-    // The pool thread holds the task while it runs and hands its hold back to the GUI thread
-    // when done, so the task (and its signals object, which lives here) is always released on
-    // the GUI thread and never while its thread still uses it.
-    thread_pool->start([task]() mutable {
-        task->run();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [held = std::move(task)] {}, Qt::QueuedConnection);
-    });
 }
 
 void MeasurementHandler::_newScan(const QString&, bool) {
@@ -357,9 +346,7 @@ void MeasurementHandler::_referenceWarning(const QString& message) {
     const bool carry_on = view->showMeasurementWarning(message, true);
     if (!measurement_model)
         return;
-    // The answer goes in before the wait ends, so the task sees it as soon as it wakes.
-    measurement_model->stop = !carry_on;
-    measurement_model->wait = false;
+    measurement_model->answerReferenceQuestion(carry_on);
 }
 
 void MeasurementHandler::_showWarningOnce(const QString& message) {

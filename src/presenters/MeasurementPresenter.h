@@ -111,7 +111,6 @@ private:
     void _pointMeasured();
     // Why an auto-save folder cannot be used, or empty when it can.
     static QString _autoSaveProblem(const std::optional<QString>& folder);
-    void _startTask(const std::shared_ptr<BaseMeasurement>& task);
 
     bool waiting_for_instrument_ = false;
     bool stop_while_waiting_ = false;

@@ -1,6 +1,6 @@
 // Pictures of the measurement tab in both themes, for looking at: runs only when
 // LUMIVANE_SCREENSHOT_DIR names a folder (best under Xvfb, QT_QPA_PLATFORM=xcb).
-#include "MeasurementTestSupport.h"
+#include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/Themes.h"
 #include "models/data_models/ClickablePlotItem.h"

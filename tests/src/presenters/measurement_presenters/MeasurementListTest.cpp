@@ -1,4 +1,4 @@
-#include "MeasurementTestSupport.h"
+#include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/ColourSpinBox.h"
 #include "TavrelWidgets/SaveLineEdit.h"

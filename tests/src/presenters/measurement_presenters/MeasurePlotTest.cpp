@@ -1,4 +1,4 @@
-#include "MeasurementTestSupport.h"
+#include "support/MeasurementTestSupport.h"
 
 #include "TavrelPlotWidgets/DoubleYPlot.h"
 #include "TavrelPlotWidgets/InfiniteLine.h"
