@@ -8,14 +8,16 @@
 #include "views/measurement_views/MeasurementTab.h"
 #include "views/measurement_views/MeasurementToolBars.h"
 
-#include <QAbstractEventDispatcher>
+#include "TavrelWidgets/BoundedSpinBox.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -24,32 +26,13 @@
 
 namespace {
 
-// Lengths of the GUI thread's busy stretches: from waking in the event loop to blocking again.
-class BusyStretches {
-public:
-    BusyStretches() {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &context_,
-                         [this] { awake_.start(); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_, [this] {
-            if (awake_.isValid())
-                stretches_ms_.push_back(double(awake_.nsecsElapsed()) / 1e6);
-            awake_.invalidate();
-        });
-    }
-    double percentile(double fraction) {
-        if (stretches_ms_.empty())
-            return 0;
-        std::sort(stretches_ms_.begin(), stretches_ms_.end());
-        const auto at = static_cast<size_t>(fraction * double(stretches_ms_.size() - 1));
-        return stretches_ms_[at];
-    }
-
-private:
-    QObject context_;
-    QElapsedTimer awake_;
-    std::vector<double> stretches_ms_;
-};
+// The 95th percentile and the largest of the values, in ms.
+std::pair<double, double> percentiles(std::vector<double> values) {
+    if (values.empty())
+        return {0, 0};
+    std::sort(values.begin(), values.end());
+    return {values[static_cast<size_t>(0.95 * double(values.size() - 1))], values.back()};
+}
 
 void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
     auto simulator = sim::InstrumentSimulator::start(sim::InstrumentKind::Spectrofluorometer,
@@ -69,6 +52,18 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
     tab.absorbance_bar->end_wavelength->setValue(700);
     tab.absorbance_bar->step_wavelength->setValue(1);
     tab.absorbance_bar->reference_box->setCurrentIndex(2); // None
+    tab.absorbance_bar->light_power->setValue(20);         // below the detector's saturation
+
+    // A warning dialog would stop the run; close any that opens, and count it.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        }
+    });
+    closer.start(100);
 
     int points = 0;
     bool finished = false;
@@ -76,21 +71,31 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
                      [&](int done, int, const LongTime&) { points += done > 0 ? 1 : 0; });
     QObject::connect(&handler, &MeasurementHandler::finish_signal, [&] { finished = true; });
 
-    BusyStretches busy;
+    // Each pass of the loop below handles everything pending on the GUI thread (queued points,
+    // replots, repaints) and then lets it rest for a millisecond: the length of a pass is one
+    // stretch the GUI thread was busy.
+    std::vector<double> busy_ms;
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
     for (auto _ : state) {
         finished = false;
         clock.start();
         tab.options_bar->run_action->trigger();
-        while (!finished || pool.activeThreadCount() > 0)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (!finished || pool.activeThreadCount() > 0) {
+            QElapsedTimer pass;
+            pass.start();
+            QApplication::processEvents(QEventLoop::AllEvents);
+            busy_ms.push_back(double(pass.nsecsElapsed()) / 1e6);
+            QThread::msleep(1);
+        }
         nanoseconds += clock.nsecsElapsed();
     }
     state.SetItemsProcessed(points);
     state.counters["points_per_second"] = double(points) / (double(nanoseconds) / 1e9);
-    state.counters["gui_busy_p95_ms"] = busy.percentile(0.95);
-    state.counters["gui_busy_max_ms"] = busy.percentile(1.0);
+    const auto [p95, longest] = percentiles(busy_ms);
+    state.counters["gui_busy_p95_ms"] = p95;
+    state.counters["gui_busy_max_ms"] = longest;
+    state.counters["dialogs"] = dialogs;
     state.counters["spectra"] = double(handler.list_presenter->list_model->rowCount());
 }
 BENCHMARK(BM_GuiScanPointsPerSecondNoDelay)->Unit(benchmark::kMillisecond)->UseRealTime();
