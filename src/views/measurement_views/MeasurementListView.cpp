@@ -4,6 +4,7 @@
 #include "TavrelWidgets/IconProvider.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -70,6 +71,8 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
     data_table->setAlternatingRowColors(true);
     data_table->setContextMenuPolicy(Qt::CustomContextMenu);
     data_table->setAccessibleName(tr("Data"));
+    // The columns share the sidebar's width, so long headers ("Fluorescence Emission") show whole.
+    data_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     tab_view->setAccessibleName(tr("Measurement Details"));
     tab_view->addTab(details_view, tr("Details"));
