@@ -1,0 +1,179 @@
+#include "support/GuiTestSupport.h"
+#include "support/LocalHttpServer.h"
+
+#include "TavrelCommon/Errors.h"
+#include "presenters/ToolBarPresenter.h"
+#include "support/TestSupport.h"
+#include "views/ToolBarView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+
+using test_support::waitUntil;
+
+namespace {
+
+TavrelFluorometerDetails device(const QString& address, qint64 serial) {
+    TavrelFluorometerDetails details;
+    details.address = address;
+    details.product_id = "SPFA";
+    details.serial_no = serial;
+    return details;
+}
+
+FluorometerMap mapOf(const QList<TavrelFluorometerDetails>& devices) {
+    FluorometerMap map;
+    for (const auto& d : devices)
+        map.append({d.address, d});
+    return map;
+}
+
+// The toolbar and its presenter, with the presenter's signals recorded as short texts.
+class ConnBarTest : public testing::Test {
+protected:
+    void build(ConnBarPresenter::Search search) {
+        presenter = std::make_unique<ConnBarPresenter>(&view, &pool, std::move(search));
+        QObject::connect(
+            presenter.get(), &ConnBarPresenter::device_signal,
+            [this](const TavrelFluorometerDetails& d) { events << "device " + d.address; });
+        QObject::connect(presenter.get(), &ConnBarPresenter::disconnect_signal,
+                         [this] { events << "disconnect"; });
+        QObject::connect(presenter.get(), &ConnBarPresenter::message_signal,
+                         [this](const QString& text) { events << "message " + text; });
+        QObject::connect(presenter.get(), &ConnBarPresenter::warning_signal,
+                         [this](const QString& text) { events << "warning " + text; });
+    }
+    ~ConnBarTest() override { pool.waitForDone(); }
+
+    QStringList entries() const {
+        QStringList texts;
+        for (int i = 0; i < view.address_box->count(); ++i)
+            texts << view.address_box->itemText(i);
+        return texts;
+    }
+
+    QThreadPool pool;
+    ConnectionToolBar view;
+    std::unique_ptr<ConnBarPresenter> presenter;
+    QStringList events;
+};
+
+} // namespace
+
+TEST_F(ConnBarTest, StartupSearchConnectsASingleInstrumentAtOnce) {
+    build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
+    presenter->findDevicesStartup();
+    EXPECT_EQ(entries(), QStringList{"SPFA-12 (/dev/ttyACM0)"});
+    EXPECT_EQ(events,
+              (QStringList{"message Connecting to device at /dev/ttyACM0", "device /dev/ttyACM0"}));
+    EXPECT_TRUE(view.connect_action->isChecked());
+    EXPECT_FALSE(view.search_action->isEnabled());
+    EXPECT_FALSE(view.address_box->isEnabled());
+    EXPECT_EQ(view.connect_action->text(), "Disconnect from the selected device.");
+    EXPECT_EQ(view.connect_action->statusTip(), "Disconnect from the selected device.");
+}
+
+TEST_F(ConnBarTest, TwoInstrumentsAreListedInOrderAndNoneIsConnected) {
+    build([] { return mapOf({device("/dev/ttyACM1", 7), device("/dev/ttyACM0", 3)}); });
+    EXPECT_EQ(view.connect_action->text(), "&Connect to the selected device");
+    presenter->findDevices();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->searching(); }));
+    EXPECT_EQ(entries(), (QStringList{"SPFA-7 (/dev/ttyACM1)", "SPFA-3 (/dev/ttyACM0)"}));
+    EXPECT_EQ(view.address_box->currentIndex(), 0);
+    EXPECT_EQ(events, QStringList{"message Searching for devices"});
+    EXPECT_FALSE(view.connect_action->isChecked());
+    EXPECT_TRUE(view.search_action->isEnabled());
+
+    // The user picks the second one.
+    view.address_box->setCurrentIndex(1);
+    view.connect_action->trigger();
+    EXPECT_EQ(events.last(), "device /dev/ttyACM0");
+}
+
+TEST_F(ConnBarTest, OneSearchAtATimeAndNoneWhileConnected) {
+    std::binary_semaphore release(0);
+    std::atomic<int> searches = 0;
+    build([&] {
+        ++searches;
+        release.acquire();
+        return mapOf({device("/dev/ttyACM0", 1), device("/dev/ttyACM1", 2)});
+    });
+    presenter->findDevices();
+    presenter->findDevices(); // a quick second click
+    EXPECT_FALSE(view.search_action->isEnabled());
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->searching(); }));
+    EXPECT_EQ(searches, 1);
+
+    view.connect_action->trigger();
+    ASSERT_TRUE(view.connect_action->isChecked());
+    presenter->findDevices(); // the menu's search entry while connected
+    EXPECT_FALSE(presenter->searching());
+    EXPECT_EQ(entries().size(), 2);
+}
+
+TEST_F(ConnBarTest, ConnectWithAnEmptyListStaysUnchecked) {
+    build([] { return FluorometerMap{}; });
+    presenter->findDevicesStartup();
+    view.connect_action->trigger();
+    EXPECT_FALSE(view.connect_action->isChecked());
+    EXPECT_EQ(events.last(), "message No device selected.");
+    EXPECT_FALSE(events.contains("device /dev/ttyACM0"));
+}
+
+TEST_F(ConnBarTest, AfterDisconnectTheToolbarWaitsForThePortToBeFree) {
+    build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
+    presenter->findDevicesStartup();
+    events.clear();
+    presenter->disconnectDevice();
+    EXPECT_EQ(events, (QStringList{"message Disconnecting from device", "disconnect"}));
+    EXPECT_FALSE(view.connect_action->isChecked());
+    EXPECT_FALSE(view.search_action->isEnabled());
+    EXPECT_FALSE(view.address_box->isEnabled());
+    presenter->deviceDisconnected();
+    EXPECT_TRUE(view.search_action->isEnabled());
+    EXPECT_TRUE(view.address_box->isEnabled());
+    EXPECT_EQ(view.connect_action->text(), "Connect to the selected device.");
+}
+
+TEST_F(ConnBarTest, MenuToggleDoesNothingDuringAScan) {
+    build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
+    presenter->findDevicesStartup();
+    view.measurementStarted(true);
+    presenter->toggleConnection();
+    EXPECT_TRUE(view.connect_action->isChecked());
+    view.measurementStarted(false);
+    presenter->toggleConnection();
+    EXPECT_FALSE(view.connect_action->isChecked());
+}
+
+TEST_F(ConnBarTest, FailingSearchesWarnAndLeaveTheSearchUsable) {
+    build([]() -> FluorometerMap { throw SerialPortError("Permission denied: /dev/ttyACM0"); });
+    presenter->findDevicesStartup(); // the start goes on with no device
+    EXPECT_EQ(events, QStringList{"warning Permission denied: /dev/ttyACM0"});
+    presenter->findDevices();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->searching(); }));
+    EXPECT_EQ(events.last(), "warning Permission denied: /dev/ttyACM0");
+    EXPECT_TRUE(view.search_action->isEnabled());
+    EXPECT_EQ(view.address_box->count(), 0);
+}
+
+TEST(ConnectionToolBar, ControlsHaveAccessibleNamesAndThemeIcons) {
+    ConnectionToolBar view;
+    EXPECT_EQ(view.contextMenuPolicy(), Qt::PreventContextMenu);
+    EXPECT_EQ(view.widgetForAction(view.search_action)->accessibleName(), "Search for devices");
+    EXPECT_EQ(view.widgetForAction(view.connect_action)->accessibleName(),
+              "Connect to the selected device");
+    EXPECT_FALSE(view.address_box->accessibleName().isEmpty());
+    view.connect_action->setChecked(true);
+    EXPECT_EQ(view.widgetForAction(view.connect_action)->accessibleName(),
+              "Disconnect from the selected device.");
+}
