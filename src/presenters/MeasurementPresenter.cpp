@@ -170,6 +170,8 @@ QString MeasurementHandler::_autoSaveProblem(const std::optional<QString>& folde
 }
 
 void MeasurementHandler::startMeasurement() {
+    if (!waiting_for_instrument_)
+        return; // no scan was asked for
     const bool stopped = stop_while_waiting_;
     waiting_for_instrument_ = false;
     stop_while_waiting_ = false;
