@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/Themes.h"
 #include "TavrelWidgets/WidgetUtilities.h"
+#include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "util/Defaults.h"
 #include "util/TaskPool.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
       status_bar_view(new StatusBar(this)), connection_tool_bar(new ConnectionToolBar(this)),
       connection_presenter(
           new ConnBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
+      measurement_presenter(new MeasurementHandler(main_view->measurement_tab, thread_pool, this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
     setup_thread_pool(*thread_pool);
     theme_ = DARK_THEME;
@@ -95,7 +97,27 @@ void MainWindow::_connectMenuPresenter() {
 // control presenter's pauseControlThread, time_signal -> status bar changeRemainingTime,
 // warning_signal -> main view showWarningDialog; and the menu's measurement, periodic and
 // auto-save signals to it.
-void MainWindow::_connectMeasurementPresenter() {}
+void MainWindow::_connectMeasurementPresenter() {
+    MeasurementHandler* presenter = measurement_presenter;
+    connect(presenter, &MeasurementHandler::comm_error_signal, this,
+            &MainWindow::measurementCommError);
+    connect(presenter, &MeasurementHandler::finish_signal, this, &MainWindow::measurementFinished);
+    connect(presenter, &MeasurementHandler::message_signal, status_bar_view,
+            [this](const QString& text) { status_bar_view->showMessage(text); });
+    // No control presenter on this branch yet: start_signal goes straight to startMeasurement
+    // (the lead joins it to pauseControlThread -> pause_signal when merging).
+    connect(presenter, &MeasurementHandler::start_signal, this, &MainWindow::startMeasurement);
+    connect(presenter, &MeasurementHandler::time_signal, status_bar_view,
+            &StatusBar::changeRemainingTime);
+    connect(presenter, &MeasurementHandler::warning_signal, main_view,
+            &mainview::CentralWidget::showWarningDialog);
+    connect(menu_bar_presenter, &MenuBarHandler::measurement_signal, presenter,
+            &MeasurementHandler::setMeasurementType);
+    connect(menu_bar_presenter, &MenuBarHandler::periodic_signal, presenter,
+            &MeasurementHandler::togglePeriodicMeasurement);
+    connect(menu_bar_presenter, &MenuBarHandler::auto_save_signal, presenter,
+            &MeasurementHandler::toggleAutoSave);
+}
 
 // The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->
 // controlDisconnected, pause_signal -> startMeasurement, warning_signal -> showWarningDialog.
@@ -127,6 +149,7 @@ void MainWindow::readWindowConfig() {
     settings.beginGroup(GROUP);
     theme_ = settings.value("theme").toString();
     setTheme();
+    measurement_presenter->readTabConfig();
 
     const int maximised = settings.value("maximised", 1).toInt();
     if (maximised != 0) {
@@ -165,6 +188,7 @@ void MainWindow::writeWindowConfig() {
         settings.setValue("theme", theme_);
     }
     menu_bar_presenter->writeMenuConfig();
+    measurement_presenter->writeTabConfig();
     log_message(logger(), "Configuration written");
 }
 
@@ -180,6 +204,7 @@ void MainWindow::setTheme() {
     log_message(logger(), "Updating icon and background colours");
     connection_presenter->updateTheme();
     menu_bar_presenter->updateTheme(theme_);
+    measurement_presenter->updateTheme(theme_);
 }
 
 void MainWindow::toggleTheme() {
@@ -191,6 +216,7 @@ void MainWindow::toggleTheme() {
 void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
     port_released_ = false;
     menu_bar_presenter->deviceChanged(device);
+    measurement_presenter->deviceChanged(device);
     if (device.connection_error && !device.connection_error->isEmpty()) {
         main_view->showWarningDialog(
             tr("%1. Fluorescence measurements will be unavailable.").arg(*device.connection_error));
@@ -201,6 +227,7 @@ void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
 }
 
 void MainWindow::deviceDisconnected() {
+    measurement_presenter->deviceChanged(std::nullopt);
     // The control presenter stops its worker and calls back through controlDisconnected once
     // the port is closed (at once when no worker runs); without one the port is free now.
     controlDisconnected();
@@ -216,6 +243,7 @@ void MainWindow::controlDisconnected() {
 void MainWindow::startMeasurement() {
     scan_running_ = true;
     connection_tool_bar->measurementStarted(true);
+    measurement_presenter->startMeasurement();
 }
 
 void MainWindow::measurementFinished() {
@@ -250,10 +278,11 @@ void MainWindow::_searchWhenPortFree() {
 // Asks every running task to end: the scan, the manual-control worker and update downloads.
 void MainWindow::_stopTasks() {
     update_cancel_->store(true);
+    measurement_presenter->stopMeasurement();
 }
 
 bool MainWindow::_measurementRunning() const {
-    return scan_running_;
+    return scan_running_ || measurement_presenter->isRunning();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -265,11 +294,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+    } else if (measurement_presenter->hasUnsavedSpectra()) {
+        // Spectra live only in memory until saved.
+        const auto answer = QMessageBox::question(
+            this, tr("Close?"), tr("Some measurements have not been saved. Close anyway?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
     }
     writeWindowConfig();
     _stopTasks();
     if (!thread_pool->waitForDone(CLOSE_WAIT_MS))
         log_warning(logger(), "Background tasks still running when the window closed");
+    // The stopped scan's last spectrum (auto-saved when that is on) and its end still arrive.
+    measurement_presenter->deliverPendingResults();
     menu_bar_presenter->closeChildWindows();
     event->accept();
 }

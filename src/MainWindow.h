@@ -13,6 +13,7 @@
 
 class ConnectionToolBar;
 class MenuBar;
+class MeasurementHandler;
 class MenuBarHandler;
 class QThreadPool;
 class StatusBar;
@@ -40,6 +41,7 @@ public:
     StatusBar* const status_bar_view;
     ConnectionToolBar* const connection_tool_bar;
     ConnBarPresenter* const connection_presenter;
+    MeasurementHandler* const measurement_presenter;
 
     QString theme() const { return theme_; }
 

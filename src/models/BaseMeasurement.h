@@ -51,6 +51,9 @@ public:
     static constexpr const char* REFERENCE_QUESTION =
         "Selected reference spectrum length does not match measurement length. Continue without "
         "reference measurement?\n(A reference can be added later.)";
+    static constexpr const char* REFERENCE_WAVELENGTH_QUESTION =
+        "Selected reference spectrum was measured at other wavelengths than this measurement. "
+        "Continue without reference measurement?\n(A reference can be added later.)";
     static constexpr const char* SATURATION_WARNING =
         "One or more measurements are saturating the detector. Consider reducing the light power "
         "or slit width to avoid saturation.";

@@ -18,6 +18,10 @@ QString spectrum_file_name(const Spectrum& spectrum) {
 
 QString save_spectrum(const Spectrum& spectrum, const QString& folder) {
     const QString path = QDir(folder).filePath(spectrum_file_name(spectrum));
-    save_to_csv(spectrum.dataForCsv(), path, {.headers = spectrum.getHeaders(true)});
+    save_spectrum_to(spectrum, path);
     return path;
+}
+
+void save_spectrum_to(const Spectrum& spectrum, const QString& path) {
+    save_to_csv(spectrum.dataForCsv(), path, {.headers = spectrum.getHeaders(true)});
 }

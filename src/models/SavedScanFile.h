@@ -14,3 +14,6 @@ QString spectrum_file_name(const Spectrum& spectrum);
 // Throws FileError when it cannot be written, leaving an earlier file of that name as it was.
 // The spectrum itself is never changed.
 QString save_spectrum(const Spectrum& spectrum, const QString& folder);
+
+// Writes the spectrum's CSV file at the path, replacing a file there. Throws FileError.
+void save_spectrum_to(const Spectrum& spectrum, const QString& path);

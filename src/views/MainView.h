@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+class MeasurementTab;
+
 namespace mainview {
 
 // The main window's central tab widget: the measurement tab and the manual-control tab. It also
@@ -12,7 +14,7 @@ class CentralWidget : public QTabWidget {
 public:
     explicit CentralWidget(QWidget* parent = nullptr);
 
-    QWidget* const measurement_tab;
+    MeasurementTab* const measurement_tab;
     QWidget* const control_tab;
 
     // A modal warning box with `message` and one OK button; returns once it is closed.

@@ -1,0 +1,116 @@
+// Throughput of a scan run from the measurement tab, and how long the GUI thread is busy at a
+// stretch while the points arrive.
+#include "TavrelWidgets/LongTime.h"
+#include "models/MeasurementList.h"
+#include "presenters/MeasurementPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "simulator/InstrumentSimulator.h"
+#include "views/measurement_views/MeasurementTab.h"
+#include "views/measurement_views/MeasurementToolBars.h"
+
+#include "TavrelWidgets/BoundedSpinBox.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The 95th percentile and the largest of the values, in ms.
+std::pair<double, double> percentiles(std::vector<double> values) {
+    if (values.empty())
+        return {0, 0};
+    std::sort(values.begin(), values.end());
+    return {values[static_cast<size_t>(0.95 * double(values.size() - 1))], values.back()};
+}
+
+void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
+    auto simulator = sim::InstrumentSimulator::start(sim::InstrumentKind::Spectrofluorometer,
+                                                     sim::TimingMode::None);
+    QThreadPool pool;
+    MeasurementTab tab;
+    tab.resize(1600, 900);
+    tab.show();
+    MeasurementHandler handler(&tab, &pool);
+    TavrelFluorometerDetails device;
+    device.address = simulator->slavePath();
+    handler.deviceChanged(device);
+    QObject::connect(&handler, &MeasurementHandler::start_signal, &handler,
+                     &MeasurementHandler::startMeasurement);
+    handler.setMeasurementType("Absorbance");
+    tab.absorbance_bar->start_wavelength->setValue(400);
+    tab.absorbance_bar->end_wavelength->setValue(700);
+    tab.absorbance_bar->step_wavelength->setValue(1);
+    tab.absorbance_bar->reference_box->setCurrentIndex(2); // None
+    tab.absorbance_bar->light_power->setValue(20);         // below the detector's saturation
+
+    // A warning dialog would stop the run; close any that opens, and count it.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        }
+    });
+    closer.start(100);
+
+    int points = 0;
+    bool finished = false;
+    QObject::connect(&handler, &MeasurementHandler::progress_signal,
+                     [&](int done, int, const LongTime&) { points += done > 0 ? 1 : 0; });
+    QObject::connect(&handler, &MeasurementHandler::finish_signal, [&] { finished = true; });
+
+    // Each pass of the loop below handles everything pending on the GUI thread (queued points,
+    // replots, repaints) and then lets it rest for a millisecond: the length of a pass is one
+    // stretch the GUI thread was busy.
+    std::vector<double> busy_ms;
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        finished = false;
+        clock.start();
+        tab.options_bar->run_action->trigger();
+        while (!finished || pool.activeThreadCount() > 0) {
+            QElapsedTimer pass;
+            pass.start();
+            QApplication::processEvents(QEventLoop::AllEvents);
+            busy_ms.push_back(double(pass.nsecsElapsed()) / 1e6);
+            QThread::msleep(1);
+        }
+        nanoseconds += clock.nsecsElapsed();
+    }
+    state.SetItemsProcessed(points);
+    state.counters["points_per_second"] = double(points) / (double(nanoseconds) / 1e9);
+    const auto [p95, longest] = percentiles(busy_ms);
+    state.counters["gui_busy_p95_ms"] = p95;
+    state.counters["gui_busy_max_ms"] = longest;
+    state.counters["dialogs"] = dialogs;
+    state.counters["spectra"] = double(handler.list_presenter->list_model->rowCount());
+}
+BENCHMARK(BM_GuiScanPointsPerSecondNoDelay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings go to a private folder, never to the user's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

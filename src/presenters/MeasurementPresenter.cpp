@@ -1,0 +1,465 @@
+#include "MeasurementPresenter.h"
+
+#include "TavrelCommon/Errors.h"
+#include "TavrelCommon/Logging.h"
+#include "TavrelWidgets/TimeWidget.h"
+#include "models/BaseMeasurement.h"
+#include "models/MeasurementFactory.h"
+#include "presenters/measurement_presenters/MeasurePlotPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/TabSettings.h"
+#include "util/Defaults.h"
+#include "util/TaskPool.h"
+#include "views/measurement_views/MeasurePlotView.h"
+#include "views/measurement_views/MeasurementListView.h"
+#include "views/measurement_views/MeasurementTab.h"
+#include "views/measurement_views/MeasurementToolBars.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThreadPool>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+Logger logger() {
+    static const Logger instance = get_logger("src.presenters.MeasurementPresenter");
+    return instance;
+}
+
+const char* const FLUORESCENCE_ON_PHOTOMETER =
+    "Fluorescence measurements need a spectrofluorometer; the connected instrument is a "
+    "spectrophotometer. Please choose absorbance or transmission.";
+} // namespace
+
+MeasurementHandler::MeasurementHandler(MeasurementTab* view, QThreadPool* thread_pool,
+                                       QObject* parent)
+    : QObject(parent), view(view), options_bar(view->options_bar), periodic_bar(view->periodic_bar),
+      auto_save_bar(view->auto_save_bar), current_bar(view->absorbance_bar),
+      thread_pool(thread_pool), list_presenter(new MeasurementListHandler(view->list_view, this)),
+      plot_presenter(new MeasurePlotHandler(view->plot_view, this)), timer(new QTimer(this)) {
+    timer->setInterval(1000);
+    _connectView();
+}
+
+MeasurementHandler::~MeasurementHandler() = default;
+
+void MeasurementHandler::_connectView() {
+    for (const QString& type : Defaults::ALL_MEASUREMENTS)
+        connect(options_bar->typeAction(type), &QAction::toggled, this,
+                [this, type](bool checked) { _switchToolbar(type, checked); });
+    connect(options_bar->repeat_action, &QAction::toggled, periodic_bar,
+            &PeriodicMeasureToolBar::setVisible);
+    connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
+    connect(options_bar->run_action, &QAction::triggered, this, &MeasurementHandler::_runTriggered);
+
+    connect(list_presenter, &MeasurementListHandler::deleted_signal, this,
+            &MeasurementHandler::deleteSpectra);
+    connect(list_presenter, &MeasurementListHandler::ref_updated_signal, this,
+            &MeasurementHandler::updateReference);
+    connect(list_presenter, &MeasurementListHandler::spectrum_state_signal, plot_presenter,
+            &MeasurePlotHandler::toggleSpectrum);
+    connect(list_presenter, &MeasurementListHandler::type_signal, this,
+            &MeasurementHandler::_updateAxisLabels);
+    connect(list_presenter, &MeasurementListHandler::warning_signal, this,
+            &MeasurementHandler::warning_signal);
+
+    connect(plot_presenter, &MeasurePlotHandler::co_ords_signal, this,
+            &MeasurementHandler::_coordinates);
+    connect(plot_presenter, &MeasurePlotHandler::curve_clicked_signal, list_presenter,
+            &MeasurementListHandler::setSelected);
+    connect(timer, &QTimer::timeout, this, &MeasurementHandler::_countdown);
+}
+
+void MeasurementHandler::deviceChanged(const std::optional<TavrelFluorometerDetails>& device) {
+    log_message(logger(), "Device changed to: " + (device ? device->toString() : "None"));
+    current_device = device;
+    if (!device)
+        return;
+    options_bar->enableFluoroscopy(!device->is_photometer &&
+                                   device->connection_error.value_or("").isEmpty());
+}
+
+void MeasurementHandler::setMeasurementType(const QString& type) {
+    if (!isRunning())
+        options_bar->setMeasurementType(type);
+}
+
+void MeasurementHandler::togglePeriodicMeasurement() {
+    if (!isRunning())
+        options_bar->togglePeriodicMeasurement();
+}
+
+void MeasurementHandler::toggleAutoSave() {
+    if (!isRunning())
+        options_bar->toggleAutoSave();
+}
+
+void MeasurementHandler::_switchToolbar(const QString& type, bool checked) {
+    if (!checked)
+        return;
+    current_bar->hide();
+    if (type.isEmpty())
+        return;
+    current_bar = view->getMeasurementBar(type);
+    current_bar->show();
+    current_bar->setSettings(TabSettings().typeSettings(type));
+}
+
+void MeasurementHandler::_updateAxisLabels(const QString& type) {
+    plot_presenter->measurementTypeChanged(type);
+    view->measured_label->setText(plot_presenter->yLabel(type) + ": ");
+}
+
+void MeasurementHandler::measurementTypeChanged(const QString& type) {
+    list_presenter->measurementTypeChanged(type);
+    _updateAxisLabels(type);
+}
+
+void MeasurementHandler::_runTriggered(bool checked) {
+    if (!current_device) {
+        options_bar->run_action->setChecked(false);
+        return;
+    }
+    if (checked) {
+        if (isRunning()) {
+            // A stopped scan is still ending; it must not be replaced while its thread runs.
+            options_bar->run_action->setChecked(false);
+            emit message_signal(tr("The previous measurement is still ending."));
+            return;
+        }
+        if (waiting_for_instrument_) {
+            stop_while_waiting_ = false; // the start asked for before goes ahead after all
+            return;
+        }
+        waiting_for_instrument_ = true;
+        stop_while_waiting_ = false;
+        emit start_signal();
+        return;
+    }
+    if (waiting_for_instrument_)
+        stop_while_waiting_ = true;
+    stopMeasurement();
+}
+
+void MeasurementHandler::stopMeasurement() {
+    if (measurement_model)
+        measurement_model->setStop();
+}
+
+QString MeasurementHandler::_autoSaveProblem(const std::optional<QString>& folder) {
+    if (!folder || folder->trimmed().isEmpty())
+        return tr("Autosaving needs a folder: please choose the folder to save measurements to.");
+    const QFileInfo info(*folder);
+    if (info.isRelative())
+        return tr("The autosave folder \"%1\" is not a full path: please choose a folder.")
+            .arg(*folder);
+    if (!info.isDir())
+        return tr("The autosave folder \"%1\" does not exist: please choose another folder.")
+            .arg(*folder);
+    if (!info.isWritable())
+        return tr("The autosave folder \"%1\" cannot be written to: please choose another "
+                  "folder.")
+            .arg(*folder);
+    return {};
+}
+
+void MeasurementHandler::startMeasurement() {
+    if (!waiting_for_instrument_)
+        return; // no scan was asked for
+    const bool stopped = stop_while_waiting_;
+    waiting_for_instrument_ = false;
+    stop_while_waiting_ = false;
+    if (isRunning())
+        return; // the scan before still holds the instrument; it finishes on its own
+    if (stopped || !current_device) {
+        _measurementFinished();
+        return;
+    }
+
+    MeasurementSettings settings = current_bar->getSettings();
+    std::optional<QString> folder;
+    const bool saving = !auto_save_bar->isHidden();
+    if (saving) {
+        folder = auto_save_bar->save_directory();
+        if (const QString problem = _autoSaveProblem(folder); !problem.isEmpty()) {
+            log_warning(logger(), problem);
+            _measurementFinished();
+            view->showMeasurementWarning(problem);
+            return;
+        }
+    }
+    const bool repeating = !periodic_bar->isHidden();
+    if (repeating) {
+        settings.time_interval = periodic_bar->time_interval();
+        settings.total_duration = periodic_bar->total_duration();
+    }
+
+    ReferenceArgument reference;
+    const QVariant chosen = current_bar->getReference();
+    if (chosen.typeId() == QMetaType::QString)
+        reference = chosen.toString();
+    else if (chosen.isValid())
+        reference = list_presenter->getReference(chosen.toInt());
+    if (const auto* spectrum = std::get_if<SpectrumPtr>(&reference); spectrum && !*spectrum)
+        reference = std::monostate{};
+
+    measurementTypeChanged(settings.measurement_type);
+
+    std::shared_ptr<BaseMeasurement> task;
+    try {
+        task = make_measurement(*current_device, settings, reference);
+    } catch (const ValueError&) {
+        log_traceback(logger(), ErrorInfo::current());
+        _measurementFinished();
+        view->showMeasurementWarning(tr(FLUORESCENCE_ON_PHOTOMETER));
+        return;
+    }
+    if (!task) {
+        _measurementFinished();
+        return;
+    }
+
+    auto_save = saving;
+    save_directory = folder;
+    periodic = repeating;
+    run_interval_ = settings.time_interval;
+    if (periodic)
+        remaining_duration = LongTime::fromSeconds(*settings.total_duration);
+    MeasurementSettings stored = current_bar->getSettings();
+    TabSettings tab_settings;
+    tab_settings.setTypeSettings(stored);
+    tab_settings.setLastMeasurement(stored.measurement_type);
+
+    current_index += 1;
+    task->measurement_index = current_index;
+    list_presenter->measurementStarted();
+    plot_presenter->initialisePlot(settings.start_wavelength, settings.end_wavelength);
+    points_total_ =
+        static_cast<int>(wavelength_list(settings.start_wavelength, settings.end_wavelength,
+                                         settings.step_wavelength)
+                             .size());
+
+    MeasurementSignals* signals_ = task->measurement_signals.get();
+    connect(signals_, &MeasurementSignals::comm_error_signal, this,
+            &MeasurementHandler::_commError);
+    connect(signals_, &MeasurementSignals::count_warning_signal, this,
+            &MeasurementHandler::_saturationWarning);
+    connect(signals_, &MeasurementSignals::data_signal, plot_presenter,
+            &MeasurePlotHandler::plotData);
+    connect(signals_, &MeasurementSignals::data_signal, this, &MeasurementHandler::_pointMeasured);
+    connect(signals_, &MeasurementSignals::error_signal, this, &MeasurementHandler::_error);
+    connect(signals_, &MeasurementSignals::unhandled_signal, this, &MeasurementHandler::_error);
+    connect(signals_, &MeasurementSignals::finished_signal, this,
+            &MeasurementHandler::_measurementFinished);
+    connect(signals_, &MeasurementSignals::message_signal, this,
+            &MeasurementHandler::message_signal);
+    connect(signals_, &MeasurementSignals::new_signal, plot_presenter,
+            &MeasurePlotHandler::newMeasurement);
+    connect(signals_, &MeasurementSignals::new_signal, this, &MeasurementHandler::_newScan);
+    connect(signals_, &MeasurementSignals::spectrum_signal, this,
+            &MeasurementHandler::_spectrumComplete);
+    connect(signals_, &MeasurementSignals::ref_warning_signal, this,
+            &MeasurementHandler::_referenceWarning);
+
+    _enableMeasurementUI(false);
+    measurement_model = task;
+    start_task(*thread_pool, task);
+    if (periodic)
+        timer->start();
+}
+
+void MeasurementHandler::_newScan(const QString&, bool) {
+    points_done_ = 0;
+    scan_clock_.start();
+    emit progress_signal(0, points_total_, LongTime());
+}
+
+void MeasurementHandler::_pointMeasured() {
+    ++points_done_;
+    const double elapsed = scan_clock_.isValid() ? scan_clock_.elapsed() / 1000.0 : 0.0;
+    const double left =
+        points_done_ > 0 ? elapsed / points_done_ * std::max(0, points_total_ - points_done_) : 0.0;
+    const LongTime remaining = LongTime::fromSeconds(std::round(left));
+    options_bar->setProgress(points_done_, points_total_, remaining.toString());
+    emit progress_signal(points_done_, points_total_, remaining);
+}
+
+void MeasurementHandler::_countdown() {
+    if (remaining_duration <= 0.0) {
+        timer->stop();
+        return;
+    }
+    remaining_duration -= 1.0;
+    if (next_measurement_time > 0.0)
+        next_measurement_time -= 1.0;
+    emit time_signal(remaining_duration, next_measurement_time);
+}
+
+void MeasurementHandler::_spectrumComplete(const SpectrumPtr& spectrum) {
+    current_index = spectrum->index.value_or(current_index);
+    MeasurementToolBar* bar = Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type)
+                                  ? view->getMeasurementBar(spectrum->measurement_type)
+                                  : current_bar;
+    const QString name = bar->measurement_name();
+    if (!name.isEmpty())
+        spectrum->name = QString("%1 %2").arg(name).arg(spectrum->index.value_or(0));
+    plot_presenter->measurementFinished(spectrum);
+    list_presenter->newSpectrum(spectrum);
+    if (spectrum->is_reference)
+        bar->addReference(spectrum);
+    if (auto_save && save_directory)
+        list_presenter->saveSpectraData(QList<int>{spectrum->index.value_or(0)}, *save_directory);
+    emit message_signal(tr("Measurement complete"));
+    if (periodic)
+        next_measurement_time = LongTime::fromSeconds(run_interval_.value_or(0.0));
+}
+
+void MeasurementHandler::_measurementFinished() {
+    measurement_model.reset();
+    timer->stop();
+    options_bar->run_action->setChecked(false);
+    _enableMeasurementUI(true);
+    periodic = false;
+    auto_save = false;
+    save_directory.reset();
+    run_interval_.reset();
+    warnings_shown_.clear();
+    options_bar->setProgress(0, 0, {});
+    remaining_duration = LongTime();
+    next_measurement_time = LongTime();
+    emit finish_signal();
+}
+
+void MeasurementHandler::_enableMeasurementUI(bool enable) {
+    options_bar->setEnabled(enable);
+    current_bar->setEnabled(enable);
+    periodic_bar->setEnabled(enable);
+    auto_save_bar->setEnabled(enable);
+}
+
+void MeasurementHandler::_referenceWarning(const QString& message) {
+    log_warning(logger(), message);
+    const bool carry_on = view->showMeasurementWarning(message, true);
+    if (!measurement_model)
+        return;
+    measurement_model->answerReferenceQuestion(carry_on);
+}
+
+void MeasurementHandler::_showWarningOnce(const QString& message) {
+    // A periodic run repeats its warnings; one dialog per run is enough, the log keeps each.
+    if (warnings_shown_.contains(message))
+        return;
+    warnings_shown_.insert(message);
+    view->showMeasurementWarning(message);
+}
+
+void MeasurementHandler::_saturationWarning(const QString& message) {
+    log_warning(logger(), message);
+    _showWarningOnce(message);
+}
+
+void MeasurementHandler::_commError(const ErrorInfo& error) {
+    log_traceback(logger(), error);
+    emit comm_error_signal();
+    view->showMeasurementWarning(tr(COMM_ERROR_MESSAGE));
+}
+
+void MeasurementHandler::_error(const ErrorInfo& error) {
+    log_traceback(logger(), error);
+    _showWarningOnce(tr("Error during measurement: ") + error.message);
+}
+
+QString MeasurementHandler::_formatValue(double value, const QString& hint) {
+    const double magnitude = std::abs(value);
+    const QString lower = hint.toLower();
+    // The C library rounds exact ties to even (2.5 -> "2"), as wanted here.
+    const auto printed = [magnitude](const char* format, int decimals) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, decimals, magnitude);
+        return QString::fromLatin1(text);
+    };
+    QString digits;
+    if (magnitude >= 10000) {
+        digits = printed("%.*e", 3);
+    } else if (lower.contains("abs")) {
+        digits = printed("%.*f", 3);
+    } else if (lower.contains("tra")) {
+        const auto integer_digits =
+            QString::number(static_cast<qint64>(std::trunc(magnitude))).size();
+        digits = printed("%.*f", std::max(0, 4 - static_cast<int>(integer_digits)));
+    } else if (lower.contains("count") || lower.contains("ref")) {
+        digits = printed("%.*f", 0);
+    } else {
+        digits = printed("%.*f", 3);
+    }
+    return (value < 0 ? "-" : " ") + digits;
+}
+
+void MeasurementHandler::_coordinates(const QList<double>& coordinates) {
+    if (coordinates.size() < 3)
+        return;
+    view->wavelength_value->setText((coordinates[0] < 0 ? "-" : " ") +
+                                    QString::asprintf("%.1f", std::abs(coordinates[0])));
+    view->measured_value->setText(_formatValue(coordinates[1], view->measured_label->text()));
+    view->count_value->setText(_formatValue(coordinates[2], "ref"));
+}
+
+void MeasurementHandler::updateReference(const SpectrumPtr& spectrum) {
+    if (Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type))
+        view->getMeasurementBar(spectrum->measurement_type)->updateReference(spectrum);
+}
+
+void MeasurementHandler::deleteSpectra(const QList<SpectrumPtr>& spectra) {
+    for (const SpectrumPtr& spectrum : spectra) {
+        plot_presenter->removeSpectrum(spectrum);
+        if (spectrum->is_reference &&
+            Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type))
+            view->getMeasurementBar(spectrum->measurement_type)->removeReference(spectrum);
+    }
+}
+
+void MeasurementHandler::updateTheme(const QString& theme) {
+    view->updateTheme(theme);
+    options_bar->updateTheme();
+    auto_save_bar->updateTheme();
+}
+
+bool MeasurementHandler::hasUnsavedSpectra() const {
+    return list_presenter->hasUnsavedSpectra();
+}
+
+void MeasurementHandler::deliverPendingResults() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void MeasurementHandler::writeTabConfig() {
+    list_presenter->writeSidebarConfig();
+    TabSettings settings;
+    settings.setPeriodic(!periodic_bar->isHidden(), periodic_bar->time_interval(),
+                         periodic_bar->total_duration());
+    settings.setAutoSave(!auto_save_bar->isHidden(), auto_save_bar->save_directory().value_or(""));
+}
+
+void MeasurementHandler::readTabConfig() {
+    list_presenter->readSidebarConfig();
+    TabSettings settings;
+    // On a first start the absorbance bar is shown and chosen.
+    QString last = settings.lastMeasurement();
+    if (last.isEmpty())
+        last = "Absorbance";
+    options_bar->setMeasurementType(last);
+    _updateAxisLabels(last);
+    if (settings.periodicVisible())
+        options_bar->repeat_action->setChecked(true);
+    periodic_bar->set_time_interval(settings.periodicInterval());
+    periodic_bar->set_total_duration(settings.periodicDuration());
+    if (settings.autoSaveVisible())
+        options_bar->save_action->setChecked(true);
+    auto_save_bar->set_save_directory(settings.autoSaveDirectory());
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "TavrelCommon/ErrorInfo.h"
+#include "TavrelDeviceFinder/DeviceDetails.h"
+#include "TavrelWidgets/LongTime.h"
+#include "models/data_models/MeasurementData.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class AutoSaveBar;
+class BaseMeasurement;
+class MeasurePlotHandler;
+class MeasurementListHandler;
+class MeasurementTab;
+class MeasurementToolBar;
+class OptionsToolBar;
+class PeriodicMeasureToolBar;
+class QThreadPool;
+
+// The presenter of the measurement tab: turns the toolbars into scans, runs them on the thread
+// pool and follows them to the finished spectrum in the list, the plot and, with auto-save, a
+// file. It asks for the instrument through start_signal; the main window answers by calling
+// startMeasurement() once the serial port is free.
+class MeasurementHandler : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* COMM_ERROR_MESSAGE =
+        "Error during measurement: could not communicate with connected device. Please check "
+        "the connection and try again.";
+
+    MeasurementHandler(MeasurementTab* view, QThreadPool* thread_pool, QObject* parent = nullptr);
+    ~MeasurementHandler() override;
+
+    void deviceChanged(const std::optional<TavrelFluorometerDetails>& device);
+    void setMeasurementType(const QString& type);
+    void togglePeriodicMeasurement();
+    void toggleAutoSave();
+    void startMeasurement();
+    void stopMeasurement();
+    void measurementTypeChanged(const QString& type);
+    void updateReference(const SpectrumPtr& spectrum);
+    void deleteSpectra(const QList<SpectrumPtr>& spectra);
+    void updateTheme(const QString& theme);
+    void writeTabConfig();
+    void readTabConfig();
+
+    // Whether a scan task is held (from its start until its finish has been handled).
+    bool isRunning() const { return measurement_model != nullptr; }
+    // Whether the list holds spectra that were never written to a file.
+    bool hasUnsavedSpectra() const;
+    // For the close sequence, once the pool has no task left: hands the stopped scan's last
+    // signals (its spectrum, auto-saved when that is on, and its end) to this presenter.
+    void deliverPendingResults();
+
+    // The text of a cursor value: three decimals, a transmission value to four significant
+    // digits, counts without decimals, scientific from 10000 up; a space in place of the sign
+    // of a value that is not negative.
+    static QString _formatValue(double value, const QString& hint);
+
+    MeasurementTab* const view;
+    OptionsToolBar* const options_bar;
+    PeriodicMeasureToolBar* const periodic_bar;
+    AutoSaveBar* const auto_save_bar;
+    MeasurementToolBar* current_bar;
+    QThreadPool* const thread_pool;
+    MeasurementListHandler* const list_presenter;
+    MeasurePlotHandler* const plot_presenter;
+    std::optional<TavrelFluorometerDetails> current_device;
+    std::shared_ptr<BaseMeasurement> measurement_model;
+    int current_index = 0;
+    bool periodic = false;
+    bool auto_save = false;
+    std::optional<QString> save_directory;
+    QTimer* const timer;
+    LongTime remaining_duration;
+    LongTime next_measurement_time;
+
+signals:
+    void comm_error_signal();
+    void finish_signal();
+    void message_signal(const QString& message);
+    void start_signal();
+    void time_signal(const LongTime& remaining, const LongTime& next);
+    void warning_signal(const QString& message);
+    // A running scan's progress: point `done` of `total` and the estimated time left.
+    void progress_signal(int done, int total, const LongTime& left);
+
+private:
+    void _connectView();
+    void _switchToolbar(const QString& type, bool checked);
+    void _updateAxisLabels(const QString& type);
+    void _runTriggered(bool checked);
+    void _countdown();
+    void _spectrumComplete(const SpectrumPtr& spectrum);
+    void _measurementFinished();
+    void _enableMeasurementUI(bool enable);
+    void _referenceWarning(const QString& message);
+    void _saturationWarning(const QString& message);
+    void _commError(const ErrorInfo& error);
+    void _error(const ErrorInfo& error);
+    void _showWarningOnce(const QString& message);
+    void _coordinates(const QList<double>& coordinates);
+    void _newScan(const QString& colour, bool is_reference);
+    void _pointMeasured();
+    // Why an auto-save folder cannot be used, or empty when it can.
+    static QString _autoSaveProblem(const std::optional<QString>& folder);
+
+    bool waiting_for_instrument_ = false;
+    bool stop_while_waiting_ = false;
+    std::optional<double> run_interval_;
+    QSet<QString> warnings_shown_;
+    int points_done_ = 0;
+    int points_total_ = 0;
+    QElapsedTimer scan_clock_;
+};

@@ -1,0 +1,96 @@
+#include "MeasurementDetailsPresenter.h"
+
+#include "TavrelWidgets/IconProvider.h"
+#include "TavrelWidgets/SaveLineEdit.h"
+#include "util/Defaults.h"
+#include "views/measurement_views/DetailsView.h"
+
+#include <QTextDocument>
+
+MeasurementDetailsHandler::MeasurementDetailsHandler(DetailsView* details_view,
+                                                     SettingsView* settings_view,
+                                                     QTableView* data_table, QObject* parent)
+    : QObject(parent), details_view(details_view), settings_view(settings_view),
+      data_table(data_table) {
+    connect(details_view->name_line, &SaveLineEdit::editingFinished, this,
+            &MeasurementDetailsHandler::_nameEdited);
+    connect(details_view->colour_widget, &ColourWidget::changed_signal, this,
+            [this] { emit colour_signal(this->details_view->colour_widget->colour()); });
+    connect(details_view->notes_text, &TextEditEditingFinished::editing_finished, this,
+            &MeasurementDetailsHandler::_notesEdited);
+    for (ReferenceComboBox* box : {details_view->absorbance_box, details_view->transmission_box,
+                                   details_view->fluorescence_box, details_view->excitation_box})
+        connect(box, &ReferenceComboBox::activated, this,
+                &MeasurementDetailsHandler::_referenceChosen);
+}
+
+void MeasurementDetailsHandler::_referenceChosen(int row) {
+    ReferenceComboBox* box = details_view->reference_box();
+    if (!box)
+        return;
+    // "None" has no data; a listed reference carries its measurement index.
+    const QVariant data = box->itemData(row);
+    emit reference_signal(data.isValid() ? data.toInt() : -1);
+}
+
+void MeasurementDetailsHandler::_nameEdited() {
+    details_view->name_line->setModified(false);
+    emit name_signal(details_view->name_line->text().trimmed());
+}
+
+void MeasurementDetailsHandler::_notesEdited() {
+    details_view->notes_text->document()->setModified(false);
+    emit notes_signal(details_view->notes_text->toPlainText());
+}
+
+void MeasurementDetailsHandler::commitEdits() {
+    if (details_view->name_line->isModified())
+        _nameEdited();
+    if (details_view->notes_text->document()->isModified())
+        _notesEdited();
+}
+
+void MeasurementDetailsHandler::setNewDetails(const SpectrumPtr& spectrum) {
+    details_view->setDetails(spectrum);
+    settings_view->setSettings(spectrum->settings);
+}
+
+void MeasurementDetailsHandler::setName(const QString& name) {
+    details_view->name_line->setText(name);
+}
+
+void MeasurementDetailsHandler::setReference(const QString& type, std::optional<int> index) {
+    ReferenceComboBox* box = details_view->getReferenceBox(type);
+    box->setCurrentIndex(index ? box->rowOf(*index) : 0);
+}
+
+void MeasurementDetailsHandler::addReference(const SpectrumPtr& spectrum) {
+    details_view->getReferenceBox(spectrum->measurement_type)
+        ->addItem(make_icon(Defaults::MEASUREMENT_ICONS.value(spectrum->measurement_type),
+                            QColor(spectrum->colour)),
+                  spectrum->name, spectrum->index.value_or(0));
+}
+
+void MeasurementDetailsHandler::deleteReference(const QString& type, int index) {
+    ReferenceComboBox* box = details_view->getReferenceBox(type);
+    const int row = box->rowOf(index);
+    if (row >= 0)
+        box->removeItem(row);
+}
+
+void MeasurementDetailsHandler::updateReferenceName(int index, const QString& name) {
+    ReferenceComboBox* box = details_view->reference_box();
+    if (!box)
+        return;
+    const int row = box->rowOf(index);
+    if (row >= 0)
+        box->setItemText(row, name);
+}
+
+void MeasurementDetailsHandler::updateReferenceColour(const QString& type, int index,
+                                                      const QString& colour) {
+    ReferenceComboBox* box = details_view->getReferenceBox(type);
+    const int row = box->rowOf(index);
+    if (row >= 0)
+        box->setItemIcon(row, make_icon(Defaults::MEASUREMENT_ICONS.value(type), QColor(colour)));
+}

@@ -1,0 +1,354 @@
+#include "MeasurementListPresenter.h"
+
+#include "MeasurementDetailsPresenter.h"
+#include "TavrelCommon/ErrorInfo.h"
+#include "TavrelCommon/Logging.h"
+#include "TavrelWidgets/IconProvider.h"
+#include "models/AbsorbanceMeasurement.h"
+#include "models/DataTable.h"
+#include "models/FluorescenceMeasurement.h"
+#include "models/MeasurementList.h"
+#include "models/SavedScanFile.h"
+#include "models/TransmissionMeasurement.h"
+#include "models/data_models/ClickablePlotItem.h"
+#include "presenters/measurement_presenters/TabSettings.h"
+#include "util/Defaults.h"
+#include "util/UtilityFunctions.h"
+#include "views/measurement_views/DetailsView.h"
+#include "views/measurement_views/MeasurementListView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QSplitter>
+#include <QTableView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+Logger logger() {
+    static const Logger instance =
+        get_logger("src.presenters.measurement_presenters.MeasurementListPresenter");
+    return instance;
+}
+
+bool sameWavelengths(const QList<double>& a, const QList<double>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 1e-6)
+            return false;
+    return true;
+}
+} // namespace
+
+QPen spectrum_pen(const Spectrum& spectrum, int width) {
+    const auto [red, green, blue] = hex_to_rgb(spectrum.colour);
+    return QPen(QColor(red, green, blue), width,
+                spectrum.is_reference ? Qt::DashLine : Qt::SolidLine);
+}
+
+MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QObject* parent)
+    : QObject(parent), view(view), tool_bar(view->list_tool_bar), list_view(view->list_view),
+      data_table(view->data_table),
+      details_presenter(new MeasurementDetailsHandler(view->details_view, view->settings_view,
+                                                      view->data_table, this)),
+      list_model(new MeasurementList(this)), last_dir(QDir::homePath()) {
+    list_model->setIconMaker([](const Spectrum& spectrum) -> QVariant {
+        return QVariant::fromValue(make_icon(
+            Defaults::MEASUREMENT_ICONS.value(spectrum.measurement_type), QColor(spectrum.colour)));
+    });
+    list_view->setModel(list_model);
+
+    connect(view, &MeasurementListSideBar::copy_data_signal, this,
+            &MeasurementListHandler::copyTableData);
+    connect(list_view, &MeasurementListView::selected_index_changed, this,
+            &MeasurementListHandler::_selectionChanged);
+    connect(list_model, &MeasurementList::check_state_changed, this,
+            &MeasurementListHandler::_checkStateChanged);
+    connect(tool_bar->delete_action, &QAction::triggered, this,
+            &MeasurementListHandler::deleteSpectra);
+    connect(tool_bar->deselect_all_action, &QAction::triggered, list_view,
+            &MeasurementListView::clearSelection);
+    connect(tool_bar->select_all_action, &QAction::triggered, list_view,
+            &MeasurementListView::selectAll);
+    connect(tool_bar->save_action, &QAction::triggered, this, [this] { saveSpectraData(); });
+    connect(details_presenter, &MeasurementDetailsHandler::name_signal, this,
+            &MeasurementListHandler::nameChanged);
+    connect(details_presenter, &MeasurementDetailsHandler::colour_signal, this,
+            &MeasurementListHandler::colourChanged);
+    connect(details_presenter, &MeasurementDetailsHandler::notes_signal, this,
+            &MeasurementListHandler::notesChanged);
+    connect(details_presenter, &MeasurementDetailsHandler::reference_signal, this,
+            &MeasurementListHandler::referenceChanged);
+}
+
+SpectrumPtr MeasurementListHandler::current_spectrum() const {
+    return current_index.isValid() ? list_model->getData(current_index.row()) : nullptr;
+}
+
+void MeasurementListHandler::newSpectrum(const SpectrumPtr& spectrum) {
+    // A name or note being typed belongs to the spectrum shown now, not to the new one.
+    details_presenter->commitEdits();
+    list_model->addRow(spectrum);
+    list_view->setCurrentIndex(list_model->index(list_model->rowCount() - 1));
+    list_view->scrollToBottom();
+    if (spectrum->is_reference)
+        details_presenter->addReference(spectrum);
+}
+
+void MeasurementListHandler::_selectionChanged(const QModelIndexList& selected,
+                                               const QModelIndexList& deselected) {
+    for (const SpectrumPtr& spectrum : list_model->getMultiple(deselected))
+        if (spectrum->plot_item)
+            spectrum->plot_item->setPen(spectrum_pen(*spectrum, 2));
+    for (const SpectrumPtr& spectrum : list_model->getMultiple(selected))
+        if (spectrum->plot_item)
+            spectrum->plot_item->setPen(spectrum_pen(*spectrum, 4));
+    if (selected.isEmpty())
+        return;
+    current_index = selected.first();
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum)
+        return;
+    details_presenter->setNewDetails(spectrum);
+    QAbstractItemModel* old = data_table->model();
+    data_table->setModel(
+        new DataTable(spectrum->dataAsRows(), spectrum->getHeaders(false), data_table));
+    if (old)
+        old->deleteLater();
+    if (spectrum->displayed)
+        emit type_signal(spectrum->measurement_type);
+}
+
+void MeasurementListHandler::measurementStarted() {
+    for (const SpectrumPtr& spectrum :
+         list_model->getMultiple(list_view->selectionModel()->selectedIndexes()))
+        if (spectrum->plot_item)
+            spectrum->plot_item->setPen(spectrum_pen(*spectrum, 2));
+}
+
+void MeasurementListHandler::_checkStateChanged(const SpectrumPtr& spectrum) {
+    emit spectrum_state_signal(spectrum);
+    if (spectrum->displayed) {
+        emit type_signal(spectrum->measurement_type);
+        return;
+    }
+    const QList<SpectrumPtr> checked = list_model->getCheckedSpectra();
+    if (checked.isEmpty())
+        return;
+    for (const SpectrumPtr& other : checked)
+        if (other->measurement_type != checked.first()->measurement_type)
+            return;
+    emit type_signal(checked.first()->measurement_type);
+}
+
+void MeasurementListHandler::measurementTypeChanged(const QString& type) {
+    for (const SpectrumPtr& spectrum : list_model->getCheckedSpectra()) {
+        if (spectrum->measurement_type == type)
+            continue;
+        spectrum->displayed = false;
+        list_model->refresh(spectrum);
+        emit spectrum_state_signal(spectrum);
+    }
+}
+
+SpectrumPtr MeasurementListHandler::getReference(int index) const {
+    return list_model->getDataByMeasureIndex(index);
+}
+
+void MeasurementListHandler::setSelected(int index) {
+    if (const auto position = list_model->getPositionByMeasureIndex(index))
+        list_view->setCurrentIndex(*position);
+}
+
+void MeasurementListHandler::deleteSpectra() {
+    const QModelIndexList rows = list_view->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !view->showDeleteConfirmation())
+        return;
+    const QList<SpectrumPtr> spectra = list_model->getMultiple(rows);
+    for (const SpectrumPtr& spectrum : spectra)
+        if (spectrum->is_reference)
+            details_presenter->deleteReference(spectrum->measurement_type,
+                                               spectrum->index.value_or(0));
+    list_model->removeRows(rows);
+    list_view->clearSelection();
+    emit deleted_signal(spectra);
+}
+
+void MeasurementListHandler::nameChanged(const QString& new_name) {
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum || new_name.isEmpty())
+        return;
+    if (new_name == spectrum->name) {
+        details_presenter->setName(spectrum->name);
+        return;
+    }
+    spectrum->name = new_name;
+    list_model->refresh(spectrum);
+    if (spectrum->is_reference) {
+        details_presenter->updateReferenceName(spectrum->index.value_or(0), new_name);
+        emit ref_updated_signal(spectrum);
+    }
+}
+
+void MeasurementListHandler::colourChanged(const QString& new_colour) {
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum || new_colour.isEmpty() || new_colour == spectrum->colour)
+        return;
+    spectrum->colour = new_colour;
+    if (spectrum->plot_item)
+        spectrum->plot_item->setPen(spectrum_pen(*spectrum, 4));
+    list_model->refresh(spectrum);
+    if (spectrum->is_reference) {
+        details_presenter->updateReferenceColour(spectrum->measurement_type,
+                                                 spectrum->index.value_or(0), new_colour);
+        emit ref_updated_signal(spectrum);
+    }
+}
+
+void MeasurementListHandler::notesChanged(const QString& text) {
+    if (const SpectrumPtr spectrum = current_spectrum())
+        spectrum->notes = text;
+}
+
+void MeasurementListHandler::referenceChanged(int index) {
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum)
+        return;
+    if (index == -1) {
+        spectrum->reference.reset();
+        recalculatePlot(spectrum);
+        return;
+    }
+    const SpectrumPtr reference = getReference(index);
+    QString warning;
+    if (reference == spectrum)
+        warning = SELF_REFERENCE_WARNING;
+    else if (reference->wavelengths.size() != spectrum->wavelengths.size())
+        warning = LENGTH_WARNING;
+    else if (!sameWavelengths(reference->wavelengths, spectrum->wavelengths))
+        warning = WAVELENGTH_WARNING;
+    if (!reference || !warning.isEmpty()) {
+        details_presenter->setReference(spectrum->measurement_type, spectrum->reference
+                                                                        ? spectrum->reference->index
+                                                                        : std::nullopt);
+        if (!warning.isEmpty())
+            emit warning_signal(warning);
+        return;
+    }
+    spectrum->reference = reference;
+    recalculatePlot(spectrum);
+}
+
+void MeasurementListHandler::recalculatePlot(const SpectrumPtr& spectrum) {
+    QList<double> values;
+    const QString& type = spectrum->measurement_type;
+    if (spectrum->reference && type == "Absorbance") {
+        values = AbsorbanceMeasurement::calculateAbsorbanceArray(spectrum->counts,
+                                                                 spectrum->reference->counts);
+    } else if (spectrum->reference && type == "Transmission") {
+        values = TransmissionMeasurement::calculateTransmissionArray(spectrum->counts,
+                                                                     spectrum->reference->counts);
+    } else if (spectrum->reference && Defaults::FLUOROMETER_MEASUREMENTS.contains(type)) {
+        for (qint64 value : FluorescenceMeasurement::subtractReferenceArray(
+                 spectrum->counts, spectrum->reference->counts))
+            values << static_cast<double>(value);
+    } else {
+        for (qint64 count : spectrum->counts)
+            values << static_cast<double>(count);
+    }
+    if (spectrum->plot_item)
+        spectrum->plot_item->setData(spectrum->wavelengths, values);
+}
+
+bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& indexes,
+                                             const std::optional<QString>& folder) {
+    QList<SpectrumPtr> spectra;
+    if (!indexes) {
+        QModelIndexList rows = list_view->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        spectra = list_model->getMultiple(rows);
+    } else {
+        for (int index : *indexes)
+            if (SpectrumPtr spectrum = list_model->getDataByMeasureIndex(index))
+                spectra << spectrum;
+    }
+    if (spectra.isEmpty())
+        return true;
+    QString target = folder.value_or(QString());
+    if (!folder) {
+        target = view->showSaveDialog(last_dir);
+        if (target.isEmpty())
+            return true;
+    }
+    last_dir = target;
+    TabSettings().setLastDir(last_dir);
+
+    QStringList failed;
+    for (const SpectrumPtr& spectrum : spectra) {
+        try {
+            _saveSpectrum(spectrum, target);
+            list_model->setSaved(spectrum);
+        } catch (...) {
+            log_traceback(logger(), ErrorInfo::current());
+            failed << spectrum->name;
+        }
+    }
+    if (failed.isEmpty())
+        return true;
+    emit warning_signal(QString("The following spectra could not be saved due to an error: "
+                                "%1.Please check that you have permission to write to the "
+                                "selected directory.\nFor more information, please see the log "
+                                "file.")
+                            .arg(failed.join(", ")));
+    return false;
+}
+
+void MeasurementListHandler::_saveSpectrum(const SpectrumPtr& spectrum, const QString& folder) {
+    const QString name = spectrum_file_name(*spectrum);
+    QString path = QDir(folder).filePath(name);
+    for (int copy = 2; QFileInfo::exists(path) && written_files_.value(path) != spectrum.get();
+         ++copy) {
+        QString numbered = name;
+        numbered.insert(numbered.size() - QString(".csv").size(), QString(" (%1)").arg(copy));
+        path = QDir(folder).filePath(numbered);
+    }
+    save_spectrum_to(*spectrum, path);
+    written_files_.insert(path, spectrum.get());
+}
+
+bool MeasurementListHandler::hasUnsavedSpectra() const {
+    return list_model->hasUnsaved();
+}
+
+void MeasurementListHandler::copyTableData() {
+    if (!data_table->selectionModel())
+        return;
+    const QModelIndexList cells = data_table->selectionModel()->selectedIndexes();
+    if (cells.isEmpty())
+        return;
+    QString text;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        text += cells[i].data().toString();
+        if (i + 1 < cells.size())
+            text += cells[i + 1].row() == cells[i].row() ? "\t" : "\n";
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void MeasurementListHandler::writeSidebarConfig() {
+    TabSettings settings;
+    settings.setLastDir(last_dir);
+    settings.setSidebarSplitter(view->splitter->sizes());
+}
+
+void MeasurementListHandler::readSidebarConfig() {
+    TabSettings settings;
+    last_dir = settings.lastDir();
+    if (const auto sizes = settings.sidebarSplitter())
+        view->splitter->setSizes(*sizes);
+}

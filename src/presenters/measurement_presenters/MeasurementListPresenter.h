@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/data_models/MeasurementData.h"
+
+#include <QHash>
+#include <QItemSelection>
+#include <QObject>
+#include <QPen>
+#include <QPersistentModelIndex>
+#include <QStringList>
+
+#include <optional>
+
+class MeasurementDetailsHandler;
+class MeasurementList;
+class MeasurementListSideBar;
+class MeasurementListView;
+class ListToolBar;
+class QTableView;
+
+// The spectrum list of the measurement tab: selection, check boxes, the edits made in the
+// details panel, deleting, copying table data and saving spectra as CSV files.
+class MeasurementListHandler : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* SELF_REFERENCE_WARNING = "A spectrum cannot reference itself.";
+    static constexpr const char* LENGTH_WARNING =
+        "Selected reference spectrum length does not match measurement length.";
+    static constexpr const char* WAVELENGTH_WARNING =
+        "Selected reference spectrum was measured at other wavelengths than this measurement.";
+
+    explicit MeasurementListHandler(MeasurementListSideBar* view, QObject* parent = nullptr);
+
+    void newSpectrum(const SpectrumPtr& spectrum);
+    void measurementStarted();
+    void measurementTypeChanged(const QString& type);
+    SpectrumPtr getReference(int index) const;
+    void setSelected(int index);
+    // Saves the spectra of the measurement indexes (none: the selected ones) into the folder
+    // (none: asked for). True when every spectrum was written.
+    bool saveSpectraData(const std::optional<QList<int>>& indexes = std::nullopt,
+                         const std::optional<QString>& folder = std::nullopt);
+    void deleteSpectra();
+    void copyTableData();
+    void writeSidebarConfig();
+    void readSidebarConfig();
+    // Whether any listed spectrum has not been written to a file yet.
+    bool hasUnsavedSpectra() const;
+
+    void nameChanged(const QString& new_name);
+    void colourChanged(const QString& new_colour);
+    void notesChanged(const QString& text);
+    void referenceChanged(int index);
+    void recalculatePlot(const SpectrumPtr& spectrum);
+
+    SpectrumPtr current_spectrum() const;
+
+    MeasurementListSideBar* const view;
+    ListToolBar* const tool_bar;
+    MeasurementListView* const list_view;
+    QTableView* const data_table;
+    MeasurementDetailsHandler* const details_presenter;
+    MeasurementList* const list_model;
+    QPersistentModelIndex current_index;
+    QString last_dir;
+
+signals:
+    void deleted_signal(const QList<SpectrumPtr>& spectra);
+    void ref_updated_signal(const SpectrumPtr& spectrum);
+    void spectrum_state_signal(const SpectrumPtr& spectrum);
+    void type_signal(const QString& type);
+    void warning_signal(const QString& message);
+
+private:
+    void _selectionChanged(const QModelIndexList& selected, const QModelIndexList& deselected);
+    void _checkStateChanged(const SpectrumPtr& spectrum);
+    // Writes one spectrum's file; a name taken by a file this spectrum did not write gets a
+    // " (2)", " (3)" ... suffix. Throws FileError.
+    void _saveSpectrum(const SpectrumPtr& spectrum, const QString& folder);
+
+    QHash<QString, const Spectrum*> written_files_;
+};
+
+// The pen of a finished spectrum's curve: its colour, dashed for a reference.
+QPen spectrum_pen(const Spectrum& spectrum, int width);

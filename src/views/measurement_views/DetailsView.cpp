@@ -1,0 +1,195 @@
+#include "DetailsView.h"
+
+#include "TavrelCommon/Errors.h"
+#include "TavrelWidgets/ColourSpinBox.h"
+#include "TavrelWidgets/IconButton.h"
+#include "TavrelWidgets/IconProvider.h"
+#include "TavrelWidgets/SaveLineEdit.h"
+#include "util/Defaults.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QTextDocument>
+
+ReferenceComboBox::ReferenceComboBox(QWidget* parent) : QComboBox(parent) {
+    addItem(tr("None"));
+    insertSeparator(1);
+}
+
+int ReferenceComboBox::rowOf(int index) const {
+    for (int row = 0; row < count(); ++row) {
+        const QVariant data = itemData(row);
+        if (data.typeId() == QMetaType::Int && data.toInt() == index)
+            return row;
+    }
+    return -1;
+}
+
+ColourWidget::ColourWidget(QWidget* parent)
+    : QFrame(parent), colour_box(new ColourSpinBox(this)),
+      picker(new IconButton(make_icon("mdi6.square", QColor("#000000")), 15, this)) {
+    colour_box->setKeyboardTracking(false);
+    colour_box->setAccessibleName(tr("Colour"));
+    picker->setAccessibleName(tr("Pick a colour"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(colour_box, 1);
+    layout->addWidget(picker);
+    const QSize hint = picker->sizeHint();
+    picker->setIconSize(
+        QSize(std::min(hint.width(), hint.height()), std::min(hint.width(), hint.height())));
+    connect(colour_box, &ColourSpinBox::valueChanged, this, &ColourWidget::_valueChanged);
+    connect(picker, &IconButton::clicked, colour_box, &ColourSpinBox::pickColour);
+}
+
+QString ColourWidget::colour() const {
+    return colour_box->text();
+}
+
+void ColourWidget::set_colour(const QString& colour) {
+    colour_box->setValue(colour.startsWith('#') ? colour : "#" + colour);
+}
+
+void ColourWidget::_valueChanged(int value) {
+    const QString colour = QString("#%1").arg(value, 6, 16, QChar('0'));
+    picker->setIcon(make_icon("mdi6.square", QColor(colour)));
+    emit changed_signal();
+}
+
+void TextEditEditingFinished::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    emit editing_finished();
+}
+
+SelectableLabel::SelectableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+DetailsView::DetailsView(QWidget* parent)
+    : QFrame(parent), name_line(new SaveLineEdit({}, this)), type_value(new QLabel(this)),
+      time_value(new QLabel(this)), colour_widget(new ColourWidget(this)),
+      reference_box_layout(new QStackedLayout), absorbance_box(new ReferenceComboBox(this)),
+      transmission_box(new ReferenceComboBox(this)), fluorescence_box(new ReferenceComboBox(this)),
+      excitation_box(new ReferenceComboBox(this)), notes_text(new TextEditEditingFinished(this)) {
+    name_line->setPlaceholderText(tr("Enter measurement name"));
+    name_line->setAccessibleName(tr("Name"));
+    notes_text->setPlaceholderText(tr("Enter notes here"));
+    notes_text->setAccessibleName(tr("Notes"));
+    for (QComboBox* box : {absorbance_box, transmission_box, fluorescence_box, excitation_box}) {
+        box->setAccessibleName(tr("Reference"));
+        reference_box_layout->addWidget(box);
+    }
+
+    auto* layout = new QGridLayout(this);
+    const auto addRow = [&](int row, const QString& label) {
+        layout->addWidget(new QLabel(label, this), row, 0);
+    };
+    addRow(0, tr("Name:"));
+    layout->addWidget(name_line, 0, 1);
+    addRow(1, tr("Measurement:"));
+    layout->addWidget(type_value, 1, 1);
+    addRow(2, tr("Timestamp:"));
+    layout->addWidget(time_value, 2, 1);
+    addRow(3, tr("Colour:"));
+    layout->addWidget(colour_widget, 3, 1);
+    addRow(4, tr("Reference:"));
+    layout->addLayout(reference_box_layout, 4, 1);
+    addRow(5, tr("Notes:"));
+    layout->addWidget(notes_text, 6, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(6, 1);
+}
+
+std::optional<QString> DetailsView::measurement_type() const {
+    if (type_value->text().isEmpty())
+        return std::nullopt;
+    return type_value->text();
+}
+
+ReferenceComboBox* DetailsView::getReferenceBox(const QString& type) const {
+    if (type == "Absorbance")
+        return absorbance_box;
+    if (type == "Transmission")
+        return transmission_box;
+    if (type == "Fluorescence Emission")
+        return fluorescence_box;
+    if (type == "Fluorescence Excitation")
+        return excitation_box;
+    throw ValueError(QString("Unknown measurement type: %1").arg(type));
+}
+
+ReferenceComboBox* DetailsView::reference_box() const {
+    const auto type = measurement_type();
+    if (!type || !Defaults::ALL_MEASUREMENTS.contains(*type))
+        return nullptr;
+    return getReferenceBox(*type);
+}
+
+void DetailsView::setDetails(const SpectrumPtr& spectrum) {
+    name_line->setText(spectrum->name);
+    type_value->setText(spectrum->measurement_type);
+    time_value->setText(spectrum->timestamp);
+    colour_widget->set_colour(spectrum->colour);
+    notes_text->setPlainText(spectrum->notes);
+    notes_text->document()->setModified(false);
+    ReferenceComboBox* box = reference_box();
+    if (!box)
+        return;
+    reference_box_layout->setCurrentWidget(box);
+    if (spectrum->is_reference) {
+        box->setCurrentIndex(0);
+        box->setEnabled(false);
+    } else if (spectrum->reference) {
+        box->setCurrentIndex(box->rowOf(spectrum->reference->index.value_or(-1)));
+        box->setEnabled(true);
+    } else {
+        box->setCurrentIndex(0);
+        box->setEnabled(true);
+    }
+}
+
+SettingsView::SettingsView(QWidget* parent) : QFrame(parent), layout_(new QFormLayout(this)) {
+    for (const QString& label :
+         {tr("Start wavelength:"), tr("End wavelength:"), tr("Wavelength step:"), tr("Delay:"),
+          tr("Accumulations:"), tr("Averaging:"), tr("Light power:"), tr("Light source:"),
+          tr("Excitation wavelength:"), tr("Measurement wavelength:"), tr("Time interval:"),
+          tr("Total duration:")}) {
+        auto* value = new SelectableLabel("-", this);
+        layout_->addRow(label, value);
+        rows_.append({label, value});
+    }
+}
+
+SelectableLabel* SettingsView::value(const QString& label) const {
+    for (const auto& [text, value] : rows_)
+        if (text == label)
+            return value;
+    return nullptr;
+}
+
+bool SettingsView::isRowShown(const QString& label) const {
+    SelectableLabel* label_value = value(label);
+    return label_value && layout_->isRowVisible(label_value);
+}
+
+void SettingsView::setSettings(const MeasurementSettings& settings) {
+    const auto show = [this](int row, const std::optional<QString>& text) {
+        if (text)
+            rows_[row].second->setText(*text);
+        layout_->setRowVisible(row, text.has_value());
+    };
+    show(0, settings.start_wavelength_str());
+    show(1, settings.end_wavelength_str());
+    show(2, settings.step_wavelength_str());
+    show(3, settings.delay_str());
+    show(4, settings.accumulation_str());
+    show(5, settings.averaging_str());
+    show(6, settings.light_power_str());
+    show(7, settings.light_source_str());
+    show(8, settings.light_source == 1 ? settings.excite_wavelength_str() : std::nullopt);
+    show(9, settings.measure_wavelength_str());
+    show(10, settings.time_interval_str());
+    show(11, settings.total_duration_str());
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/data_models/MeasurementData.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <optional>
+
+class ColourSpinBox;
+class IconButton;
+class QFormLayout;
+class QStackedLayout;
+class SaveLineEdit;
+
+// The reference choices of one measurement type: "None", a separator, then the reference
+// spectra of that type (name, the type's icon in the spectrum's colour, measurement index).
+class ReferenceComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit ReferenceComboBox(QWidget* parent = nullptr);
+    // The row whose data is the measurement index, or -1.
+    int rowOf(int index) const;
+};
+
+// A colour as "#RRGGBB" in a spin box, with a picker button showing a square in that colour.
+class ColourWidget : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ColourWidget(QWidget* parent = nullptr);
+
+    QString colour() const;
+    void set_colour(const QString& colour);
+
+    ColourSpinBox* colour_box;
+    IconButton* picker;
+
+signals:
+    void changed_signal();
+
+private:
+    void _valueChanged(int value);
+};
+
+// A text field that reports each loss of the keyboard focus.
+class TextEditEditingFinished : public QTextEdit {
+    Q_OBJECT
+
+public:
+    using QTextEdit::QTextEdit;
+
+signals:
+    void editing_finished();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+// A label whose text can be selected and copied.
+class SelectableLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit SelectableLabel(const QString& text = "-", QWidget* parent = nullptr);
+};
+
+// Name, type, timestamp, colour, reference and notes of the selected spectrum.
+class DetailsView : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit DetailsView(QWidget* parent = nullptr);
+
+    void setDetails(const SpectrumPtr& spectrum);
+    // Throws ValueError "Unknown measurement type: {type}" for any other text.
+    ReferenceComboBox* getReferenceBox(const QString& type) const;
+    // The type shown, none while nothing is shown.
+    std::optional<QString> measurement_type() const;
+    // The box of the type shown, null while nothing is shown.
+    ReferenceComboBox* reference_box() const;
+
+    SaveLineEdit* name_line;
+    QLabel* type_value;
+    QLabel* time_value;
+    ColourWidget* colour_widget;
+    QStackedLayout* reference_box_layout;
+    ReferenceComboBox* absorbance_box;
+    ReferenceComboBox* transmission_box;
+    ReferenceComboBox* fluorescence_box;
+    ReferenceComboBox* excitation_box;
+    TextEditEditingFinished* notes_text;
+};
+
+// The settings a spectrum was measured with, as selectable text.
+class SettingsView : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit SettingsView(QWidget* parent = nullptr);
+
+    void setSettings(const MeasurementSettings& settings);
+    // The value label of a row by its label text ("Light source:"), or null.
+    SelectableLabel* value(const QString& label) const;
+    bool isRowShown(const QString& label) const;
+
+private:
+    QFormLayout* layout_;
+    QList<std::pair<QString, SelectableLabel*>> rows_;
+};

@@ -1,0 +1,144 @@
+#include "MeasurementListView.h"
+
+#include "DetailsView.h"
+#include "TavrelWidgets/IconProvider.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+const char* const SELECT_ALL_ICON = "mdi6.checkbox-multiple-marked";
+const char* const DESELECT_ALL_ICON = "mdi6.checkbox-multiple-blank-outline";
+const char* const SAVE_ICON = "mdi6.content-save";
+const char* const DELETE_ICON = "mdi6.delete";
+} // namespace
+
+ListToolBar::ListToolBar(QWidget* parent) : QToolBar(parent) {
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setWindowTitle(tr("Measurement list"));
+    const auto add = [this](const char* icon, const QString& text, const QString& status) {
+        QAction* action = addAction(make_icon(icon), text);
+        action->setStatusTip(status);
+        return action;
+    };
+    select_all_action = add(SELECT_ALL_ICON, tr("Select all measurements"),
+                            tr("Select all measurements in the list"));
+    deselect_all_action = add(DESELECT_ALL_ICON, tr("Deselect all measurements"),
+                              tr("Deselect all measurements in the list"));
+    addSeparator();
+    save_action = add(SAVE_ICON, tr("Save selected measurements"),
+                      tr("Save the data of the selected measurements"));
+    delete_action = add(DELETE_ICON, tr("Delete"), tr("Delete the selected measurements"));
+    addSeparator();
+}
+
+void ListToolBar::updateTheme() {
+    const QColor colour = default_icon_colour();
+    select_all_action->setIcon(make_icon(SELECT_ALL_ICON, colour));
+    deselect_all_action->setIcon(make_icon(DESELECT_ALL_ICON, colour));
+    save_action->setIcon(make_icon(SAVE_ICON, colour));
+    delete_action->setIcon(make_icon(DELETE_ICON, colour));
+}
+
+void MeasurementListView::selectionChanged(const QItemSelection& selected,
+                                           const QItemSelection& deselected) {
+    emit selected_index_changed(selected.indexes(), deselected.indexes());
+    QListView::selectionChanged(selected, deselected);
+}
+
+MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
+    : QGroupBox(parent), central_widget(new QMainWindow(this)),
+      list_tool_bar(new ListToolBar(central_widget)),
+      list_view(new MeasurementListView(central_widget)), details_view(new DetailsView(this)),
+      data_table(new QTableView(this)), settings_view(new SettingsView(this)),
+      tab_view(new QTabWidget(this)), splitter(new QSplitter(Qt::Vertical, this)) {
+    central_widget->setWindowFlags(Qt::Widget);
+    central_widget->setAccessibleName(tr("Measurement List"));
+    central_widget->addToolBar(Qt::TopToolBarArea, list_tool_bar);
+    central_widget->setCentralWidget(list_view);
+    list_view->setAlternatingRowColors(true);
+    list_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_view->setAccessibleName(tr("Measurements"));
+    data_table->setAlternatingRowColors(true);
+    data_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    data_table->setAccessibleName(tr("Data"));
+    // The columns share the sidebar's width, so long headers ("Fluorescence Emission") show whole.
+    data_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    tab_view->setAccessibleName(tr("Measurement Details"));
+    tab_view->addTab(details_view, tr("Details"));
+    tab_view->addTab(data_table, tr("Data"));
+    tab_view->addTab(settings_view, tr("Settings"));
+    splitter->addWidget(central_widget);
+    splitter->addWidget(tab_view);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+
+    connect(list_view, &QListView::customContextMenuRequested, this,
+            &MeasurementListSideBar::_listMenu);
+    connect(data_table, &QTableView::customContextMenuRequested, this,
+            &MeasurementListSideBar::_tableMenu);
+    data_table->installEventFilter(this);
+}
+
+void MeasurementListSideBar::updateTheme() {
+    list_tool_bar->updateTheme();
+}
+
+bool MeasurementListSideBar::showDeleteConfirmation() {
+    return QMessageBox::question(this, tr("Delete Measurements"),
+                                 tr("Are you sure you want to delete the selected measurements? "
+                                    "This action cannot be undone."),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString MeasurementListSideBar::showSaveDialog(const QString& starting_dir) {
+    return QFileDialog::getExistingDirectory(this, tr("Save Plot Data"), starting_dir);
+}
+
+void MeasurementListSideBar::_listMenu(const QPoint& position) {
+    QMenu menu(this);
+    const QColor colour = default_icon_colour();
+    const auto add = [&](const char* icon, const QString& text, QKeySequence::StandardKey key,
+                         QAction* target) {
+        QAction* entry = menu.addAction(make_icon(icon, colour), text);
+        entry->setShortcut(key);
+        entry->setShortcutVisibleInContextMenu(true);
+        connect(entry, &QAction::triggered, target, &QAction::trigger);
+    };
+    add(SELECT_ALL_ICON, tr("Select all"), QKeySequence::SelectAll,
+        list_tool_bar->select_all_action);
+    add(DESELECT_ALL_ICON, tr("Deselect all"), QKeySequence::Deselect,
+        list_tool_bar->deselect_all_action);
+    menu.addSeparator();
+    add(SAVE_ICON, tr("Save"), QKeySequence::Save, list_tool_bar->save_action);
+    add(DELETE_ICON, tr("Delete"), QKeySequence::Delete, list_tool_bar->delete_action);
+    menu.exec(list_view->viewport()->mapToGlobal(position));
+}
+
+void MeasurementListSideBar::_tableMenu(const QPoint& position) {
+    QMenu menu(this);
+    QAction* copy =
+        menu.addAction(make_icon("mdi6.content-copy", default_icon_colour()), tr("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutVisibleInContextMenu(true);
+    connect(copy, &QAction::triggered, this, &MeasurementListSideBar::copy_data_signal);
+    menu.exec(data_table->viewport()->mapToGlobal(position));
+}
+
+bool MeasurementListSideBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == data_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+        emit copy_data_signal();
+    return QGroupBox::eventFilter(watched, event);
+}

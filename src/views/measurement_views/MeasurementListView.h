@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QListView>
+#include <QToolBar>
+
+class DetailsView;
+class QMainWindow;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class SettingsView;
+
+// Select all, deselect all, save and delete for the spectrum list.
+class ListToolBar : public QToolBar {
+    Q_OBJECT
+
+public:
+    explicit ListToolBar(QWidget* parent = nullptr);
+    void updateTheme();
+
+    QAction* select_all_action;
+    QAction* deselect_all_action;
+    QAction* save_action;
+    QAction* delete_action;
+};
+
+// The spectrum list. Reports every selection change before it repaints.
+class MeasurementListView : public QListView {
+    Q_OBJECT
+
+public:
+    using QListView::QListView;
+
+signals:
+    void selected_index_changed(const QModelIndexList& selected, const QModelIndexList& deselected);
+
+protected:
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+};
+
+// The right-hand side of the measurement tab: the spectrum list with its toolbar, and below a
+// splitter the details, data and settings of the selected spectrum.
+class MeasurementListSideBar : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit MeasurementListSideBar(QWidget* parent = nullptr);
+
+    void updateTheme();
+    bool showDeleteConfirmation();
+    // The folder chosen, empty when cancelled.
+    QString showSaveDialog(const QString& starting_dir);
+
+    QMainWindow* central_widget;
+    ListToolBar* list_tool_bar;
+    MeasurementListView* list_view;
+    DetailsView* details_view;
+    QTableView* data_table;
+    SettingsView* settings_view;
+    QTabWidget* tab_view;
+    QSplitter* splitter;
+
+signals:
+    void copy_data_signal();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _listMenu(const QPoint& position);
+    void _tableMenu(const QPoint& position);
+};

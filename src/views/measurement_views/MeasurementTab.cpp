@@ -1,0 +1,76 @@
+#include "MeasurementTab.h"
+
+#include "MeasurePlotView.h"
+#include "MeasurementListView.h"
+#include "MeasurementToolBars.h"
+#include "TavrelCommon/Errors.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+
+MeasurementTab::MeasurementTab(QWidget* parent)
+    : QMainWindow(parent), absorbance_bar(new MeasurementToolBar("Absorbance", this)),
+      transmission_bar(new MeasurementToolBar("Transmission", this)),
+      emission_bar(new MeasurementToolBar("Fluorescence Emission", this)),
+      excitation_bar(new MeasurementToolBar("Fluorescence Excitation", this)),
+      periodic_bar(new PeriodicMeasureToolBar(this)), auto_save_bar(new AutoSaveBar(this)),
+      options_bar(new OptionsToolBar(this)), plot_view(new MeasurePlotBox(this)),
+      list_view(new MeasurementListSideBar(this)),
+      wavelength_label(new QLabel(tr("Wavelength (nm): "), this)),
+      wavelength_value(new QLabel("-", this)),
+      measured_label(new QLabel(tr("Absorbance") + ": ", this)),
+      measured_value(new QLabel("-", this)), count_label(new QLabel(tr("Reference: "), this)),
+      count_value(new QLabel("-", this)) {
+    setWindowFlags(Qt::Widget);
+    setAccessibleName(tr("Measurement"));
+    addToolBar(Qt::TopToolBarArea, options_bar);
+    for (QToolBar* bar :
+         std::initializer_list<QToolBar*>{absorbance_bar, transmission_bar, emission_bar,
+                                          excitation_bar, periodic_bar, auto_save_bar}) {
+        addToolBar(Qt::LeftToolBarArea, bar);
+        bar->hide();
+    }
+
+    auto* central = new QWidget(this);
+    auto* grid = new QGridLayout(central);
+    grid->addWidget(plot_view, 0, 0);
+    auto* values = new QWidget(central);
+    auto* labels = new QGridLayout(values);
+    labels->setSpacing(0);
+    labels->setContentsMargins(0, 0, 0, 0);
+    int column = 0;
+    for (auto [label, value] :
+         std::initializer_list<std::pair<QLabel*, QLabel*>>{{wavelength_label, wavelength_value},
+                                                            {measured_label, measured_value},
+                                                            {count_label, count_value}}) {
+        labels->addWidget(label, 0, column, Qt::AlignRight);
+        labels->addWidget(value, 0, column + 1);
+        labels->setColumnMinimumWidth(column + 1, 65);
+        column += 2;
+    }
+    grid->addWidget(values, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    grid->addWidget(list_view, 0, 1);
+    grid->setColumnStretch(0, 1);
+    setCentralWidget(central);
+}
+
+MeasurementToolBar* MeasurementTab::getMeasurementBar(const QString& type) const {
+    for (MeasurementToolBar* bar : {absorbance_bar, transmission_bar, emission_bar, excitation_bar})
+        if (bar->measurement_type == type)
+            return bar;
+    throw ValueError(QString("Unknown measurement type: %1").arg(type));
+}
+
+bool MeasurementTab::showMeasurementWarning(const QString& message, bool paused) {
+    const QMessageBox::StandardButtons buttons =
+        paused ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok);
+    return QMessageBox::warning(this, tr("Measurement Warning"), message, buttons) ==
+               QMessageBox::Yes &&
+           paused;
+}
+
+void MeasurementTab::updateTheme(const QString& theme) {
+    list_view->updateTheme();
+    plot_view->updateTheme(theme);
+}

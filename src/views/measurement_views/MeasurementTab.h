@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMainWindow>
+
+class AutoSaveBar;
+class MeasurePlotBox;
+class MeasurementListSideBar;
+class MeasurementToolBar;
+class OptionsToolBar;
+class PeriodicMeasureToolBar;
+class QLabel;
+
+// The "Measurement" page: the options bar on top, the measurement, periodic and auto-save bars
+// on the left, the plot with the cursor values over its bottom-right corner, and the list
+// sidebar on the right.
+class MeasurementTab : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MeasurementTab(QWidget* parent = nullptr);
+
+    // Throws ValueError "Unknown measurement type: {type}" for any other text.
+    MeasurementToolBar* getMeasurementBar(const QString& type) const;
+    // A modal warning; with `paused` it asks Yes or No. True only for Yes.
+    bool showMeasurementWarning(const QString& message, bool paused = false);
+    void updateTheme(const QString& theme);
+
+    MeasurementToolBar* absorbance_bar;
+    MeasurementToolBar* transmission_bar;
+    MeasurementToolBar* emission_bar;
+    MeasurementToolBar* excitation_bar;
+    PeriodicMeasureToolBar* periodic_bar;
+    AutoSaveBar* auto_save_bar;
+    OptionsToolBar* options_bar;
+    MeasurePlotBox* plot_view;
+    MeasurementListSideBar* list_view;
+    QLabel* wavelength_label;
+    QLabel* wavelength_value;
+    QLabel* measured_label;
+    QLabel* measured_value;
+    QLabel* count_label;
+    QLabel* count_value;
+};

@@ -1,0 +1,76 @@
+// Pictures of the measurement tab in both themes, for looking at: runs only when
+// LUMIVANE_SCREENSHOT_DIR names a folder (best under Xvfb, QT_QPA_PLATFORM=xcb).
+#include "support/MeasurementTestSupport.h"
+
+#include "TavrelWidgets/Themes.h"
+#include "models/data_models/ClickablePlotItem.h"
+#include "presenters/MeasurementPresenter.h"
+#include "presenters/measurement_presenters/MeasurePlotPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "views/measurement_views/MeasurementListView.h"
+#include "views/measurement_views/MeasurementTab.h"
+
+#include "TavrelPlotWidgets/DoubleYPlot.h"
+#include "views/measurement_views/MeasurePlotView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+SpectrumPtr peak(const QString& type, int index, double centre, double height, bool reference,
+                 const QString& colour) {
+    QList<qint64> counts;
+    for (double wavelength = 400; wavelength <= 700; wavelength += 1)
+        counts << qint64(2000 + height * std::exp(-std::pow((wavelength - centre) / 40, 2)));
+    SpectrumPtr spectrum = makeSpectrum(type, index, 400, 700, reference, counts);
+    spectrum->colour = colour;
+    spectrum->notes = "Cuvette 2, 21 °C";
+    return spectrum;
+}
+
+} // namespace
+
+TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
+    const QString folder = qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const QString& theme : {DARK_THEME, LIGHT_THEME}) {
+        theme == DARK_THEME ? apply_dark_theme(*app) : apply_light_theme(*app);
+        QThreadPool pool;
+        MeasurementTab tab;
+        MeasurementHandler handler(&tab, &pool);
+        handler.readTabConfig();
+        handler.updateTheme(theme);
+        handler.setMeasurementType("Fluorescence Emission");
+        const QList<SpectrumPtr> spectra = {
+            peak("Fluorescence Emission", 1, 520, 30000, false, "#2f7ed8"),
+            peak("Fluorescence Emission", 2, 560, 22000, false, "#c0392b"),
+            peak("Fluorescence Emission", 3, 600, 15000, false, "#27ae60"),
+        };
+        for (const SpectrumPtr& spectrum : spectra) {
+            handler.plot_presenter->measurementFinished(spectrum);
+            handler.list_presenter->newSpectrum(spectrum);
+        }
+        handler.measurementTypeChanged("Fluorescence Emission");
+        handler.list_presenter->setSelected(2);
+        tab.list_view->tab_view->setCurrentIndex(0);
+        tab.resize(1600, 900);
+        tab.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+        QCoreApplication::processEvents();
+        tab.plot_view->main_plot->replotNow();
+        ASSERT_TRUE(tab.grab().save(QDir(folder).filePath("measurement-" + theme + ".png")));
+        tab.list_view->tab_view->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(tab.grab().save(QDir(folder).filePath("measurement-" + theme + "-data.png")));
+    }
+}

@@ -1,0 +1,116 @@
+#include "support/MeasurementTestSupport.h"
+
+#include "TavrelPlotWidgets/DoubleYPlot.h"
+#include "TavrelPlotWidgets/InfiniteLine.h"
+#include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/PlotView.h"
+#include "models/data_models/ClickablePlotItem.h"
+#include "presenters/measurement_presenters/MeasurePlotPresenter.h"
+#include "views/measurement_views/MeasurePlotView.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Plot {
+    MeasurePlotBox box;
+    MeasurePlotHandler handler{&box};
+
+    std::pair<double, double> lines() const { return {box.min_line->pos(), box.max_line->pos()}; }
+    bool onRight(const SpectrumPtr& spectrum) const {
+        return box.main_plot->right_axis()->contains(box.curveOf(spectrum->plot_item.get()));
+    }
+};
+
+} // namespace
+
+TEST(MeasurePlot, LinesCoverEverythingShownAndGoBackWhenNothingIs) {
+    Plot plot;
+    plot.handler.initialisePlot(400, 700);
+    EXPECT_EQ(plot.lines(), std::make_pair(400.0, 700.0));
+    const SpectrumPtr first = makeSpectrum("Absorbance", 1, 400, 700);
+    plot.handler.measurementFinished(first);
+
+    plot.handler.initialisePlot(300, 500); // a second scan widens
+    EXPECT_EQ(plot.lines(), std::make_pair(300.0, 700.0));
+    const SpectrumPtr second = makeSpectrum("Absorbance", 2, 500, 600);
+    plot.handler.measurementFinished(second);
+
+    plot.handler.removeSpectrum(first); // narrows to what is left
+    EXPECT_EQ(plot.lines(), std::make_pair(500.0, 600.0));
+    plot.handler.removeSpectrum(second);
+    EXPECT_EQ(plot.lines(), std::make_pair(1000.0, 380.0));
+    EXPECT_TRUE(plot.box.itemCurves().isEmpty());
+}
+
+TEST(MeasurePlot, CountsGoOnTheRightAxisAndAnItemKeepsItsAxisUntilShownAgain) {
+    Plot plot;
+    const SpectrumPtr reference = makeSpectrum("Absorbance", 1, 400, 410, true);
+    const SpectrumPtr raw = makeSpectrum("Absorbance", 2, 400, 410);
+    const SpectrumPtr emission = makeSpectrum("Fluorescence Emission", 3, 400, 410);
+    for (const SpectrumPtr& spectrum : {reference, raw, emission})
+        plot.handler.addSpectrum(spectrum);
+    EXPECT_TRUE(plot.onRight(reference));
+    EXPECT_TRUE(plot.onRight(raw));
+    EXPECT_FALSE(plot.onRight(emission));
+
+    raw->reference = reference;
+    EXPECT_TRUE(plot.onRight(raw));
+    raw->displayed = false;
+    plot.handler.toggleSpectrum(raw);
+    raw->displayed = true;
+    plot.handler.toggleSpectrum(raw);
+    EXPECT_FALSE(plot.onRight(raw));
+}
+
+TEST(MeasurePlot, CurveFollowsItsItemAndReportsClicksByMeasurementIndex) {
+    Plot plot;
+    const SpectrumPtr spectrum = makeSpectrum("Transmission", 7, 400, 402);
+    plot.handler.addSpectrum(spectrum);
+    PlotCurve* curve = plot.box.curveOf(spectrum->plot_item.get());
+    ASSERT_NE(curve, nullptr);
+
+    spectrum->plot_item->setData({400, 401}, {5, 6});
+    spectrum->plot_item->setPen(QPen(Qt::red, 2));
+    spectrum->plot_item->setVisible(false);
+    EXPECT_EQ(curve->yData(), QVector<double>({5, 6}));
+    EXPECT_EQ(curve->pen().width(), 2);
+    EXPECT_FALSE(curve->isVisible());
+
+    QSignalSpy clicks(&plot.handler, &MeasurePlotHandler::curve_clicked_signal);
+    emit curve->clicked(curve);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 7);
+
+    plot.handler.removeSpectrum(spectrum);
+    spectrum->plot_item->click();
+    EXPECT_EQ(clicks.size(), 1); // no longer listened to
+}
+
+TEST(MeasurePlot, LiveCurveOfAReferenceScanIsDashedOnTheRightAndClearedAtTheEnd) {
+    Plot plot;
+    plot.handler.newMeasurement("#ff0000", true);
+    plot.handler.plotData(400, 10);
+    plot.handler.plotData(401, 12);
+    EXPECT_EQ(plot.box.reference_curve->size(), 2);
+    EXPECT_EQ(plot.box.reference_curve->pen().style(), Qt::DashLine);
+    EXPECT_EQ(plot.box.current_data_curve->size(), 0);
+
+    plot.handler.measurementFinished(makeSpectrum("Absorbance", 1, 400, 401, true));
+    EXPECT_EQ(plot.box.reference_curve->size(), 0);
+    EXPECT_TRUE(plot.handler.current_wavelengths.isEmpty());
+}
+
+TEST(MeasurePlot, LeftAxisTitleFollowsTheType) {
+    Plot plot;
+    const std::pair<QString, QString> cases[] = {{"Absorbance", "Absorbance (a.u.)"},
+                                                 {"Transmission", "Transmission (%)"},
+                                                 {"Fluorescence Excitation", "Counts"},
+                                                 {"Raman", "Counts"}};
+    for (const auto& [type, title] : cases) {
+        plot.handler.measurementTypeChanged(type);
+        EXPECT_EQ(plot.box.main_plot->axisTitle(PlotAxis::Left), title) << type.toStdString();
+    }
+}

@@ -1,0 +1,239 @@
+#include "support/MeasurementTestSupport.h"
+
+#include "TavrelWidgets/ColourSpinBox.h"
+#include "TavrelWidgets/SaveLineEdit.h"
+#include "models/MeasurementList.h"
+#include "models/data_models/ClickablePlotItem.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "views/measurement_views/DetailsView.h"
+#include "views/measurement_views/MeasurementListView.h"
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct List {
+    MeasurementListSideBar view;
+    MeasurementListHandler handler{&view};
+    QSignalSpy warnings{&handler, &MeasurementListHandler::warning_signal};
+    QSignalSpy types{&handler, &MeasurementListHandler::type_signal};
+
+    List() { view.show(); }
+
+    SpectrumPtr add(const SpectrumPtr& spectrum) {
+        handler.newSpectrum(spectrum);
+        return spectrum;
+    }
+    QString rowText(int row) const { return handler.list_model->index(row).data().toString(); }
+    void select(int row) { view.list_view->setCurrentIndex(handler.list_model->index(row)); }
+    // Picks the entry of the measurement index in the details panel's reference box, as a user.
+    void chooseReference(std::optional<int> index) {
+        ReferenceComboBox* box = view.details_view->reference_box();
+        const int row = index ? box->rowOf(*index) : 0;
+        box->setCurrentIndex(row);
+        emit box->activated(row);
+    }
+    QStringList lastWarnings() const {
+        QStringList texts;
+        for (const auto& arguments : warnings)
+            texts << arguments[0].toString();
+        return texts;
+    }
+};
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(MeasurementList, NewSpectrumIsSelectedAloneDrawnThickAndShownInDetails) {
+    List list;
+    const SpectrumPtr reference = list.add(makeSpectrum("Absorbance", 1, 400, 402, true));
+    const SpectrumPtr sample = list.add(makeSpectrum("Absorbance", 2, 400, 402));
+    EXPECT_EQ(list.rowText(0), "Absorbance 1 (Reference)");
+    EXPECT_EQ(list.view.list_view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(reference->plot_item->pen().width(), 2);
+    EXPECT_EQ(reference->plot_item->pen().style(), Qt::DashLine);
+    EXPECT_EQ(sample->plot_item->pen().width(), 4);
+    EXPECT_EQ(list.view.details_view->name_line->text(), "Absorbance 2");
+    EXPECT_EQ(list.view.details_view->absorbance_box->rowOf(1), 2); // the reference is offered
+
+    QAbstractItemModel* table = list.view.data_table->model();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->headerData(1, Qt::Horizontal).toString(), "Absorbance");
+    EXPECT_EQ(table->index(0, 0).data().toString(), "400.0");
+    EXPECT_EQ(table->columnCount(), 2); // no reference: no sample and reference columns
+    EXPECT_EQ(table->index(0, 1).data().toString(), "1000.0");
+
+    list.select(0); // a reference has no reference of its own
+    EXPECT_FALSE(list.view.details_view->absorbance_box->isEnabled());
+    EXPECT_EQ(list.view.data_table->model()->index(0, 1).data().toString(), "1000");
+}
+
+TEST(MeasurementList, EditsInTheDetailsReachTheSpectrumItsRowAndItsCurve) {
+    List list;
+    const SpectrumPtr reference = list.add(makeSpectrum("Transmission", 1, 400, 402, true));
+    QSignalSpy updated(&list.handler, &MeasurementListHandler::ref_updated_signal);
+    // Showing the spectrum stores its colour in the panel's upper-case form.
+    EXPECT_EQ(reference->colour, "#12AB34");
+
+    SaveLineEdit* name = list.view.details_view->name_line;
+    name->setFocus();
+    typeInto(name, "  Blank  ");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(reference->name, "Blank");
+    EXPECT_EQ(list.rowText(0), "Blank (Reference)");
+
+    list.view.details_view->colour_widget->set_colour("#0000FF");
+    EXPECT_EQ(reference->colour, "#0000FF");
+    EXPECT_EQ(reference->plot_item->pen().color(), QColor("#0000ff"));
+    EXPECT_EQ(reference->plot_item->pen().width(), 4);
+    EXPECT_EQ(updated.size(), 2);
+
+    list.handler.notesChanged("pH 7");
+    EXPECT_EQ(reference->notes, "pH 7");
+
+    list.handler.nameChanged(""); // an empty name is ignored
+    EXPECT_EQ(reference->name, "Blank");
+}
+
+TEST(MeasurementList, ReferenceChoiceGoesByTheEntrysDataAndRefusesMismatches) {
+    List list;
+    const SpectrumPtr named = makeSpectrum("Absorbance", 1, 400, 402, true, {2000, 2000, 2000});
+    named->name = "Reference buffer"; // a name with "reference" in it is a valid choice
+    list.add(named);
+    const SpectrumPtr shorter = list.add(makeSpectrum("Absorbance", 2, 400, 401, true));
+    const SpectrumPtr shifted = list.add(makeSpectrum("Absorbance", 3, 500, 502, true));
+    const SpectrumPtr sample =
+        list.add(makeSpectrum("Absorbance", 4, 400, 402, false, {200, 2000, 20000}));
+
+    list.chooseReference(1); // from the details panel's box, as the user picks it
+    ASSERT_EQ(sample->reference, named);
+    const QList<double> absorbance = sample->plot_item->yData();
+    ASSERT_EQ(absorbance.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(absorbance[i], 1.0 - i, 1e-12);
+
+    struct Case {
+        int index;
+        QString warning;
+    };
+    const Case refused[] = {
+        {2, MeasurementListHandler::LENGTH_WARNING},
+        {3, MeasurementListHandler::WAVELENGTH_WARNING},
+        {4, MeasurementListHandler::SELF_REFERENCE_WARNING},
+    };
+    for (const Case& c : refused) {
+        list.warnings.clear();
+        list.handler.referenceChanged(c.index);
+        EXPECT_EQ(list.lastWarnings(), QStringList{c.warning}) << c.index;
+        EXPECT_EQ(sample->reference, named) << c.index;
+        EXPECT_EQ(list.view.details_view->absorbance_box->currentData(), QVariant(1)) << c.index;
+    }
+
+    list.chooseReference(std::nullopt); // "None": the curve goes back to raw counts
+    EXPECT_EQ(sample->reference, nullptr);
+    EXPECT_EQ(sample->plot_item->yData(), QList<double>({200, 2000, 20000}));
+}
+
+TEST(MeasurementList, CheckBoxesSetTheAxisTypeWhenTheCheckedSpectraAgree) {
+    List list;
+    list.add(makeSpectrum("Absorbance", 1, 400, 402));
+    list.add(makeSpectrum("Absorbance", 2, 400, 402));
+    list.add(makeSpectrum("Transmission", 3, 400, 402));
+    QSignalSpy states(&list.handler, &MeasurementListHandler::spectrum_state_signal);
+    MeasurementList* model = list.handler.list_model;
+
+    list.types.clear();
+    model->setData(model->index(2), Qt::Unchecked, Qt::CheckStateRole);
+    ASSERT_EQ(list.types.size(), 1);
+    EXPECT_EQ(list.types[0][0].toString(), "Absorbance");
+    EXPECT_EQ(states.size(), 1);
+
+    list.add(makeSpectrum("Fluorescence Emission", 4, 400, 402));
+    list.types.clear();
+    model->setData(model->index(1), Qt::Unchecked, Qt::CheckStateRole); // mixed types left
+    EXPECT_EQ(list.types.size(), 0);
+
+    list.handler.measurementTypeChanged("Absorbance"); // a scan hides the other types
+    EXPECT_EQ(model->getCheckedSpectra().size(), 1);
+    EXPECT_EQ(model->index(3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST(MeasurementList, CopyGivesTabsBetweenCellsAndLineFeedsBetweenRows) {
+    List list;
+    list.add(makeSpectrum("Absorbance", 1, 400, 402, true));
+    QTableView* table = list.view.data_table;
+    table->selectionModel()->select(
+        QItemSelection(table->model()->index(0, 0), table->model()->index(1, 1)),
+        QItemSelectionModel::Select);
+    emit list.view.copy_data_signal();
+    EXPECT_EQ(QApplication::clipboard()->text(), "400.0\t1000\n401.0\t1010");
+}
+
+TEST(MeasurementList, SavingWritesOneFilePerSpectrumAndNeverOverwritesAnother) {
+    List list;
+    const QString folder = test_support::temporaryFolder();
+    const SpectrumPtr first = list.add(makeSpectrum("Absorbance", 1, 400, 402, true));
+    const SpectrumPtr second = list.add(makeSpectrum("Absorbance", 2, 400, 402));
+    second->name = first->name; // same name, same timestamp
+    second->is_reference = true;
+    EXPECT_TRUE(list.handler.hasUnsavedSpectra());
+
+    EXPECT_TRUE(list.handler.saveSpectraData(QList<int>{1, 2}, folder));
+    EXPECT_EQ(filesIn(folder), QStringList({"2024-05-01_14-03-07 Absorbance 1 (Reference) (2).csv",
+                                            "2024-05-01_14-03-07 Absorbance 1 (Reference).csv"}));
+    EXPECT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder)); // its own file again
+    EXPECT_EQ(filesIn(folder).size(), 2);
+    EXPECT_FALSE(list.handler.hasUnsavedSpectra());
+    EXPECT_EQ(list.handler.last_dir, folder);
+
+    const QString removed = folder + "/gone";
+    EXPECT_FALSE(list.handler.saveSpectraData(QList<int>{2}, removed));
+    EXPECT_EQ(list.lastWarnings(),
+              QStringList("The following spectra could not be saved due to an error: Absorbance "
+                          "1.Please check that you have permission to write to the selected "
+                          "directory.\nFor more information, please see the log file."));
+}
+
+TEST(MeasurementList, SaveWithNothingSelectedAsksNothing) {
+    List list;
+    list.add(makeSpectrum("Absorbance", 1, 400, 402));
+    list.view.list_view->clearSelection();
+    list.view.list_tool_bar->save_action->trigger(); // a dialog here would block the test
+    EXPECT_EQ(list.warnings.size(), 0);
+}
+
+TEST(MeasurementList, DeletingAfterYesRemovesRowsAndTheReferenceEntry) {
+    List list;
+    const SpectrumPtr reference = list.add(makeSpectrum("Absorbance", 1, 400, 402, true));
+    const SpectrumPtr sample = list.add(makeSpectrum("Absorbance", 2, 400, 402));
+    sample->reference = reference;
+    QSignalSpy deleted(&list.handler, &MeasurementListHandler::deleted_signal);
+
+    list.select(0);
+    ModalAnswerer answerer;
+    answerer.answerNext(); // closing the question means No
+    list.handler.deleteSpectra();
+    EXPECT_EQ(list.handler.list_model->rowCount(), 2);
+
+    answerer.answerNext("&Yes");
+    list.handler.deleteSpectra();
+    EXPECT_EQ(list.handler.list_model->rowCount(), 1);
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(list.view.details_view->absorbance_box->rowOf(1), -1);
+    EXPECT_EQ(sample->reference, reference); // a user of the reference keeps it
+    EXPECT_EQ(list.handler.current_spectrum(), nullptr);
+}

@@ -1,0 +1,71 @@
+#include "MeasurementTestSupport.h"
+
+#include "models/data_models/ClickablePlotItem.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPen>
+#include <QTest>
+#include <QTimer>
+
+SpectrumPtr makeSpectrum(const QString& type, int index, double start, double end,
+                         bool is_reference, QList<qint64> counts) {
+    auto spectrum = std::make_shared<Spectrum>();
+    for (double wavelength = start; wavelength <= end + 1e-9; wavelength += 1)
+        spectrum->wavelengths << wavelength;
+    if (counts.isEmpty())
+        for (qsizetype i = 0; i < spectrum->wavelengths.size(); ++i)
+            counts << 1000 + 10 * i;
+    spectrum->counts = counts;
+    spectrum->measurement_type = type;
+    spectrum->name = QString("%1 %2").arg(type).arg(index);
+    spectrum->timestamp = "2024-05-01 14:03:07";
+    spectrum->colour = "#12ab34";
+    spectrum->is_reference = is_reference;
+    spectrum->index = index;
+    spectrum->settings.measurement_type = type;
+    spectrum->settings.start_wavelength = start;
+    spectrum->settings.end_wavelength = end;
+    spectrum->settings.step_wavelength = 1;
+    QList<double> values;
+    for (qint64 count : counts)
+        values << double(count);
+    spectrum->plot_item = std::make_shared<ClickablePlotItem>(
+        spectrum->wavelengths, values, index,
+        QPen(QColor("#12ab34"), 4, is_reference ? Qt::DashLine : Qt::SolidLine));
+    return spectrum;
+}
+
+void ModalAnswerer::answerNext(const QString& button) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, button] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            texts << box->text();
+            for (QAbstractButton* candidate : box->buttons())
+                if (!button.isEmpty() &&
+                    candidate->text().remove('&') == QString(button).remove('&')) {
+                    candidate->click();
+                    return;
+                }
+        }
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    });
+    timer->start();
+}
+
+void typeInto(QWidget* field, const QString& text) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
+    else if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    QTest::keyClicks(field, text);
+}
