@@ -168,8 +168,7 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
                      });
     QObject::connect(signals_, &MeasurementSignals::ref_warning_signal, [&](const QString&) {
         // No reference is attached on the command line; answer no should one be asked about.
-        measurement->stop = true;
-        measurement->wait = false;
+        measurement->answerReferenceQuestion(false);
     });
     QObject::connect(
         signals_, &MeasurementSignals::spectrum_signal, [&](const SpectrumPtr& spectrum) {
@@ -286,9 +285,9 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
     interruptWatch.start(50);
 
     if (command.emission)
-        worker.pd_emit_on = true;
+        worker.set_pd_emit_on(true);
     else
-        worker.pd_absorb_on = true;
+        worker.set_pd_absorb_on(true);
     QThreadPool pool;
     pool.start(&worker);
     loop.exec();

@@ -1,38 +1,79 @@
-# Helpers that keep every folder's CMakeLists.txt short: a folder's sources are
-# globbed, so adding a file needs no edit here.
+# Helpers that keep every folder's CMakeLists.txt short: a folder's sources are globbed, so adding
+# a file needs no edit here.
 
-# lumivane_library(<name> [INCLUDE_ROOT dir] [EXCLUDE regex...] DEPS <targets...>)
-# A static library of every .cpp/.h below the current folder. DEPS that are not (yet) targets
-# are left out, so a layer builds while the libraries it will use are still being written.
-function(lumivane_library name)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(pattern IN LISTS ARG_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "${pattern}")
-  endforeach()
-  if(NOT srcs)
-    return() # a layer with no code yet
-  endif()
-  if(NOT ARG_INCLUDE_ROOT)
-    get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
-  endif()
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
-  foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep})
-      target_link_libraries(${name} PUBLIC ${dep})
+# Fails the configure when a dependency named in DEPS is not a target: a misspelt or missing
+# library must stop the build, never be skipped silently.
+function(_lumivane_require_targets owner)
+  foreach(dep IN LISTS ARGN)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${owner} depends on '${dep}', which is not a target (misspelt, or "
+                          "its folder is added later or not at all)")
     endif()
   endforeach()
 endfunction()
 
-# lumivane_test(<name> DEPS <targets...>)
-# One GoogleTest executable (test_<name>) of every .cpp/.h in the current tests/ subfolder,
-# run on the offscreen Qt platform.
+# lumivane_library(<name> [INCLUDE_ROOT dir] [DIRS dir...] [FLAT] [EXCLUDE regex...]
+#                  DEPS <targets...>)
+# A static library of every .cpp/.h below the current folder, or below each of DIRS (relative to
+# it); FLAT takes the files directly in the current folder only. A layer with no code yet is an
+# interface library carrying its dependencies, so the layers above it link it already.
+function(lumivane_library name)
+  cmake_parse_arguments(ARG "FLAT" "INCLUDE_ROOT" "DEPS;EXCLUDE;DIRS" ${ARGN})
+  _lumivane_require_targets(${name} ${ARG_DEPS})
+  set(srcs)
+  if(ARG_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    if(NOT ARG_DIRS)
+      set(ARG_DIRS .)
+    endif()
+    foreach(dir IN LISTS ARG_DIRS)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+      list(APPEND srcs ${found})
+    endforeach()
+  endif()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT ARG_INCLUDE_ROOT)
+    get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  endif()
+  if(NOT srcs)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ARG_INCLUDE_ROOT})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# lumivane_test(<name> [DIRS dir...] [FLAT] DEPS <targets...>)
+# One GoogleTest executable (test_<name>) of every .cpp/.h in the current tests/ subfolder (or in
+# DIRS below it; FLAT: directly in it), run on the offscreen Qt platform.
 function(lumivane_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "FLAT" "" "DEPS;DIRS" ${ARGN})
+  _lumivane_require_targets(test_${name} ${ARG_DEPS})
+  set(srcs)
+  if(ARG_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    if(NOT ARG_DIRS)
+      set(ARG_DIRS .)
+    endif()
+    foreach(dir IN LISTS ARG_DIRS)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+      list(APPEND srcs ${found})
+    endforeach()
+  endif()
+  if(NOT srcs)
+    return() # no tests for this layer yet
+  endif()
   set(target test_${name})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE lumivane_test_support ${ARG_DEPS})
@@ -45,6 +86,7 @@ endfunction()
 # One Google Benchmark executable (bench_<name>) of every .cpp in the current bench/ subfolder.
 function(lumivane_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _lumivane_require_targets(bench_${name} ${ARG_DEPS})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(bench_${name} ${srcs})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPS})

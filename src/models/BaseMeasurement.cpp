@@ -51,7 +51,7 @@ QList<double> wavelength_list(double start, double end, double step) {
 BaseMeasurement::BaseMeasurement(const TavrelFluorometerDetails& device,
                                  const MeasurementSettings& settings,
                                  const ReferenceArgument& reference)
-    : measurement_signals(std::make_unique<MeasurementSignals>()),
+    : measurement_signals(new MeasurementSignals),
       fluorometer(make_instrument(device.address, device.is_photometer)), settings(settings),
       is_reference(std::holds_alternative<QString>(reference)),
       reference(std::holds_alternative<SpectrumPtr>(reference) ? std::get<SpectrumPtr>(reference)
@@ -76,27 +76,51 @@ void BaseMeasurement::setStop() {
     stop = true;
 }
 
+void BaseMeasurement::answerReferenceQuestion(bool continue_without_reference) {
+    log_function_start(logger, "answerReferenceQuestion",
+                       {named("continue_without_reference", continue_without_reference)});
+    // A yes never takes back a stop that was asked for while the question was open.
+    if (!continue_without_reference)
+        stop = true;
+    wait = false;
+}
+
 void BaseMeasurement::_runTask(const QString& kind_name) {
-    log_function_start(logger, kind_name + ".run");
-    stop = false;
-    try {
-        _runMeasurementLoop();
-        _finalise();
-    } catch (const ConnectionError&) {
-        emit measurement_signals->comm_error_signal(ErrorInfo::current());
-        stop = true;
-    } catch (const SerialPortError&) {
-        emit measurement_signals->comm_error_signal(ErrorInfo::current());
-        stop = true;
-    } catch (const ValueError&) {
-        emit measurement_signals->comm_error_signal(ErrorInfo::current());
-        stop = true;
-    } catch (...) {
-        emit measurement_signals->unhandled_signal(ErrorInfo::current());
-        stop = true;
-        _finalise();
-    }
-    emit measurement_signals->finished_signal();
+    run_guarded([&] {
+        log_function_start(logger, kind_name + ".run");
+        // A stop asked for before the task started holds: nothing was begun, nothing to finish.
+        if (stop)
+            return;
+        const auto communicationFailure = [this] {
+            const ErrorInfo error = ErrorInfo::current();
+            stop = true;
+            // The lights stay as they are; only the port is let go, on this thread, before the
+            // owner hears of the failure (it then searches the ports again).
+            fluorometer->close();
+            emit measurement_signals->comm_error_signal(error);
+        };
+        try {
+            _runMeasurementLoop();
+            _finalise();
+        } catch (const ConnectionError&) {
+            communicationFailure();
+        } catch (const SerialPortError&) {
+            communicationFailure();
+        } catch (const ValueError&) {
+            communicationFailure();
+        } catch (...) {
+            emit measurement_signals->unhandled_signal(ErrorInfo::current());
+            stop = true;
+            _finalise();
+        }
+    });
+    // Whatever happened above, the link is closed on this thread and finished_signal is the last
+    // signal: after it the owner may release the task.
+    run_guarded([&] {
+        if (fluorometer->connection())
+            fluorometer->close();
+    });
+    run_guarded([&] { emit measurement_signals->finished_signal(); });
 }
 
 void BaseMeasurement::_runMeasurementLoop() {

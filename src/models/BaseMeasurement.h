@@ -6,6 +6,7 @@
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"
 #include "models/hardware_models/TavrelInstrument.h"
+#include "util/TaskPool.h"
 
 #include <QRunnable>
 #include <QString>
@@ -29,8 +30,16 @@ QList<double> wavelength_list(double start, double end, double step);
 // The scan routine shared by the measurement kinds. On a pool thread it connects to the
 // instrument, measures a background with the lights off, steps the kind's monochromator over the
 // wavelength range reading the kind's detector, reports each point and hands over a finished
-// Spectrum; periodically when the settings ask for it. The GUI thread talks to a running task only
-// through the atomic flags `stop` and `wait`. Auto-delete is off: the presenter owns the task.
+// Spectrum; periodically when the settings ask for it.
+//
+// A task is made, connected, given its measurement_index and started once (start_task, see
+// util/TaskPool.h); it is never reused. Its owner holds it in a std::shared_ptr and may drop it
+// at any time; finished_signal is always its last signal. Before that signal the task has closed
+// its link on its own thread, whatever happened.
+//
+// The GUI thread talks to a task only through the calls below: setStop(),
+// answerReferenceQuestion() and the read-only state queries. Auto-delete is off, so an owner that
+// waits for the pool (the command line) may also start it with QThreadPool::start.
 class BaseMeasurement : public QRunnable {
 public:
     static constexpr const char* REFERENCE_QUESTION =
@@ -46,13 +55,21 @@ public:
     BaseMeasurement(const BaseMeasurement&) = delete;
     BaseMeasurement& operator=(const BaseMeasurement&) = delete;
 
-    // Asks the task to stop; it ends at the next point, pass, reading or sleep.
+    // Asks the task to stop; it ends at the next point, pass, reading or sleep. A stop made before
+    // the pool starts the task holds: the task then sends nothing to the instrument and emits only
+    // finished_signal. Any thread.
     void setStop();
+    // The user's answer to ref_warning_signal: true goes on without the reference, false ends
+    // the run before its first point. Either way the task stops waiting. Any thread.
+    void answerReferenceQuestion(bool continue_without_reference);
 
-    std::atomic<bool> stop{false};
-    std::atomic<bool> wait{false};
-    std::atomic<bool> saturated{false};
-    const std::unique_ptr<MeasurementSignals> measurement_signals;
+    bool isStopped() const { return stop; }
+    // True while the task waits for the answer to the reference question.
+    bool isWaiting() const { return wait; }
+    // True once any single reading has reached the detector's maximum count.
+    bool isSaturated() const { return saturated; }
+
+    const LaterPtr<MeasurementSignals> measurement_signals;
     const std::unique_ptr<Spectrophotometer> fluorometer;
     const MeasurementSettings settings;
     const bool is_reference;
@@ -60,6 +77,7 @@ public:
     FluoroMonochromator* monochromator = nullptr; // chosen by the kind
     FluoroSiPM* sipm = nullptr;                   // chosen by the kind
     int light_source = 1;
+    // Set by the owner before the task starts; grows by one after every periodic run.
     std::optional<int> measurement_index;
 
     // The steps of a task; the kinds call or replace them.
@@ -83,7 +101,8 @@ public:
     Spectrofluorometer* spectrofluorometer() const;
 
 protected:
-    // The task entry point shared by the kinds: the loop, failure handling, then finished_signal.
+    // The task entry point shared by the kinds: the loop, failure handling, the link closed, then
+    // finished_signal.
     void _runTask(const QString& kind_name);
     // Switches the white light and, on a spectrofluorometer, the UV light off.
     void _lightsOff();
@@ -91,4 +110,8 @@ protected:
     void _sleepUnlessStopped(double seconds);
 
     Logger logger;
+    // Written by the GUI thread through the calls above, read by the task's thread.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> wait{false};
+    std::atomic<bool> saturated{false};
 };

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <optional>
+
 #include <utility>
 
 namespace {
@@ -25,7 +27,7 @@ ControlSignals::ControlSignals(QObject* parent) : QObject(parent) {
 }
 
 ControlThread::ControlThread(std::shared_ptr<Spectrophotometer> device)
-    : device(std::move(device)), control_signals(std::make_unique<ControlSignals>()),
+    : device(std::move(device)), control_signals(new ControlSignals),
       logger_(get_logger("src.models.ControlRunner")) {
     setAutoDelete(false);
     log_initialisation(logger_, "ControlThread", {},
@@ -79,12 +81,20 @@ void ControlThread::_setPending(const QString& name, const QStringList& argument
 
 void ControlThread::setPause() {
     log_function_start(logger_, "setPause");
-    pause = true;
+    pause_ = true;
 }
 
 void ControlThread::setStop() {
     log_function_start(logger_, "setStop");
-    stop = true;
+    stop_ = true;
+}
+
+void ControlThread::set_pd_absorb_on(bool on) {
+    pd_absorb_on_ = on;
+}
+
+void ControlThread::set_pd_emit_on(bool on) {
+    pd_emit_on_ = on;
 }
 
 Spectrofluorometer* ControlThread::_fluorometer() const {
@@ -117,14 +127,14 @@ void ControlThread::_closeLink() {
     }
 }
 
-bool ControlThread::_readDetector(FluoroSiPM& detector, std::atomic<bool>& flag, bool absorption) {
+std::optional<ErrorInfo> ControlThread::_readDetector(FluoroSiPM& detector, std::atomic<bool>& flag,
+                                                      bool absorption) {
     try {
         const auto count = static_cast<int>(detector.read_count());
         if (absorption)
             emit control_signals->pd_read_absorb(count);
         else
             emit control_signals->pd_read_emit(count);
-        return true;
     } catch (const ValueError&) {
         // An unreadable reply: stop reading this detector, keep the worker going.
         flag = false;
@@ -132,24 +142,30 @@ bool ControlThread::_readDetector(FluoroSiPM& detector, std::atomic<bool>& flag,
             emit control_signals->pd_error_absorb(ABSORB_READ_ERROR);
         else
             emit control_signals->pd_error_emit(EMIT_READ_ERROR);
-        return true;
     } catch (...) {
-        emit control_signals->comm_error(ErrorInfo::current());
-        stop = true;
-        return false;
+        stop_ = true;
+        return ErrorInfo::current();
     }
+    return std::nullopt;
 }
 
 void ControlThread::run() {
+    run_guarded([this] { _run(); });
+}
+
+void ControlThread::_run() {
     log_function_start(logger_, "run");
     try {
         device->connect();
     } catch (...) {
-        emit control_signals->comm_error(ErrorInfo::current());
+        const ErrorInfo error = ErrorInfo::current();
+        _closeLink();
+        emit control_signals->comm_error(error);
         return;
     }
-    while (!stop) {
-        if (pause) {
+    std::optional<ErrorInfo> linkFailure;
+    while (!stop_) {
+        if (pause_) {
             _closeLink();
             emit control_signals->paused();
             return;
@@ -157,20 +173,25 @@ void ControlThread::run() {
         try {
             _runFunction();
         } catch (...) {
-            // The link goes with the instrument object, which the presenter drops on comm_error.
-            emit control_signals->comm_error(ErrorInfo::current());
+            // The owner drops the worker on comm_error: the link is closed here first, on the
+            // thread that opened it.
+            const ErrorInfo error = ErrorInfo::current();
+            _closeLink();
+            emit control_signals->comm_error(error);
             return;
         }
         bool reading = false;
-        if (pd_absorb_on) {
+        if (pd_absorb_on_) {
             reading = true;
-            if (!_readDetector(*device->absorption_detector, pd_absorb_on, true))
+            linkFailure = _readDetector(*device->absorption_detector, pd_absorb_on_, true);
+            if (linkFailure)
                 break;
         }
         Spectrofluorometer* fluorometer = _fluorometer();
-        if (pd_emit_on && fluorometer) {
+        if (pd_emit_on_ && fluorometer) {
             reading = true;
-            if (!_readDetector(*fluorometer->emission_detector, pd_emit_on, false))
+            linkFailure = _readDetector(*fluorometer->emission_detector, pd_emit_on_, false);
+            if (linkFailure)
                 break;
         }
         // A pass that read nothing idles, also when the emission flag is set on an instrument
@@ -178,7 +199,11 @@ void ControlThread::run() {
         if (!reading && !_hasPending())
             QThread::msleep(10);
     }
+    // Stopped, or a detector read failed on the link: the link is closed before the owner hears
+    // of either.
     _closeLink();
+    if (linkFailure)
+        emit control_signals->comm_error(*linkFailure);
     emit control_signals->finished();
 }
 

@@ -1,6 +1,5 @@
 #include "TransmissionMeasurement.h"
 
-
 namespace {
 const Logger& kindLogger() {
     static const Logger logger = get_logger("src.models.TransmissionMeasurement");

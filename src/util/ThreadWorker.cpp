@@ -5,14 +5,16 @@
 Worker::Worker(std::function<QVariant()> task, Tag)
     : worker_signals(new WorkerSignals), task_(std::move(task)) {}
 
-Worker::~Worker() {
-    // The pool deletes the worker on its own thread right after run(). The signals object
-    // belongs to the thread that made the worker, so it is deleted there, after the events
-    // already posted to that thread (the queued emissions) have been delivered.
-    worker_signals->deleteLater();
-}
+// The pool deletes the worker on its own thread right after run(). The signals object belongs to
+// the thread that made the worker, so it is deleted there (LaterPtr), after the events already
+// posted to that thread (the queued emissions) have been delivered.
+Worker::~Worker() = default;
 
 void Worker::run() {
+    run_guarded([this] { _run(); });
+}
+
+void Worker::_run() {
     std::optional<QVariant> value;
     std::optional<ErrorInfo> failure;
     try {

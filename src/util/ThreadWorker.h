@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TavrelCommon/ErrorInfo.h"
+#include "util/TaskPool.h"
 
 #include <QObject>
 #include <QRunnable>
@@ -24,7 +25,8 @@ signals:
 // A thread-pool task that runs one function once and reports through `worker_signals`:
 // `result` with the returned value (an empty QVariant for a function that returns nothing) or
 // `error` with the failure, then always `finished`. Connect to `worker_signals` before handing
-// the worker to QThreadPool::start.
+// the worker to QThreadPool::start, which owns it from then on (auto-delete) and deletes it after
+// run(); the signals object outlives it until its emissions have been delivered.
 class Worker : public QRunnable {
 public:
     template <typename Function, typename... Args>
@@ -43,11 +45,12 @@ public:
     void run() override;
 
     // Deleted on its own thread after the worker has gone.
-    WorkerSignals* const worker_signals;
+    const LaterPtr<WorkerSignals> worker_signals;
 
 private:
     struct Tag {};
     Worker(std::function<QVariant()> task, Tag);
+    void _run();
 
     template <typename Function, typename... Args>
     static QVariant asVariant(Function& function, Args&... args) {

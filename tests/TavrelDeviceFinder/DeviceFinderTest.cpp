@@ -1,10 +1,10 @@
 #include "TavrelDeviceFinder/DeviceFinder.h"
 
 #include "TavrelCommon/Errors.h"
-#include "TavrelSerial/LogCapture.h"
 #include "TavrelSerial/PortListing.h"
-#include "TavrelSerial/QtPrinters.h"
 #include "simulator/InstrumentSimulator.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 
 #include <QSet>
 

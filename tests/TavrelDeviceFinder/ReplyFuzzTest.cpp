@@ -4,8 +4,8 @@
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelSerial/CommandFraming.h"
-#include "TavrelSerial/PtyPair.h"
 #include "TavrelSerial/SerialLink.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "TavrelMonochromator/Monochromator.h"
 
 #include "TavrelCommon/Errors.h"
-#include "TavrelSerial/LogCapture.h"
-#include "TavrelSerial/PtyPair.h"
-#include "TavrelSerial/QtPrinters.h"
 #include "simulator/InstrumentSimulator.h"
+#include "support/LogCapture.h"
+#include "support/PtyPair.h"
+#include "support/QtPrinters.h"
 
 #include <QMap>
 

@@ -1,8 +1,8 @@
 #include "TavrelPhotodetector/SiPM.h"
 
 #include "TavrelCommon/Errors.h"
-#include "TavrelSerial/QtPrinters.h"
 #include "simulator/InstrumentSimulator.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/BoundedDoubleSpinBox.h"
 
-#include "QStringPrinting.h"
+#include "support/QStringPrinting.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "QStringPrinting.h"
 #include "TavrelWidgets/AutoSizeControlButton.h"
 #include "TavrelWidgets/ControlButton.h"
 #include "TavrelWidgets/IconButton.h"
+#include "support/QStringPrinting.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

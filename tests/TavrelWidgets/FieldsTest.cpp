@@ -1,8 +1,8 @@
-#include "QStringPrinting.h"
 #include "TavrelCommon/Errors.h"
 #include "TavrelWidgets/ColourSpinBox.h"
 #include "TavrelWidgets/OutputLCD.h"
 #include "TavrelWidgets/SaveLineEdit.h"
+#include "support/QStringPrinting.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,8 +1,8 @@
-#include "ApplicationLook.h"
-#include "QStringPrinting.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 #include "TavrelWidgets/DirectoryLineEdit.h"
 #include "TavrelWidgets/IconProvider.h"
+#include "support/ApplicationLook.h"
+#include "support/QStringPrinting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "TavrelWidgets/PlotGroupBox.h"
-#include "ApplicationLook.h"
+#include "support/ApplicationLook.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "TavrelWidgets/TimeWidget.h"
-#include "ApplicationLook.h"
 #include "TavrelWidgets/Themes.h"
+#include "support/ApplicationLook.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 #include "TavrelWidgets/ToggleSwitch.h"
-#include "ApplicationLook.h"
+#include "support/ApplicationLook.h"
 
 #include <QApplication>
 #include <QSignalSpy>

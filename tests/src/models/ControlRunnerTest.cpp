@@ -1,10 +1,12 @@
-#include "SimulatedInstrumentFixture.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 #include "TavrelCommon/TextForm.h"
 #include "models/ControlRunner.h"
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ public:
             device = std::make_shared<Spectrophotometer>(details.address);
         else
             device = std::make_shared<Spectrofluorometer>(details.address);
-        worker = std::make_unique<ControlThread>(device);
+        worker = std::make_shared<ControlThread>(device);
         ControlSignals* s = worker->control_signals.get();
         connect(s, &ControlSignals::comm_error, this,
                 [this](const ErrorInfo& e) { events << "comm_error:" + e.kind; });
@@ -46,11 +48,12 @@ public:
         connect(s, &ControlSignals::finished, this, [this] { events << "finished"; });
     }
     ~ControlFixture() override {
-        worker->setStop();
+        if (worker)
+            worker->setStop();
         QThreadPool::globalInstance()->waitForDone();
     }
 
-    void start() { QThreadPool::globalInstance()->start(worker.get()); }
+    void start() { start_task(*QThreadPool::globalInstance(), worker); }
     bool waitFor(const QString& event) {
         return test_support::waitUntil([&] { return events.contains(event); });
     }
@@ -63,7 +66,7 @@ public:
     QStringList commands() { return instrument.commands(); }
 
     SimulatedInstrumentFixture instrument;
-    std::unique_ptr<ControlThread> worker;
+    std::shared_ptr<ControlThread> worker;
     QStringList events;
 };
 
@@ -118,7 +121,7 @@ TEST(ControlThread, OnlyTheLastOfTwoQueuedOperationsRuns) {
                                                 .count = 1,
                                                 .skip = 0,
                                                 .delay = std::chrono::milliseconds(300)});
-    fixture.worker->pd_absorb_on = true;
+    fixture.worker->set_pd_absorb_on(true);
     fixture.start();
     ASSERT_TRUE(test_support::waitUntil(
         [&] { return !fixture.instrument.commandsStartingWith("<PD1 read").isEmpty(); }));
@@ -134,7 +137,7 @@ TEST(ControlThread, OnlyTheLastOfTwoQueuedOperationsRuns) {
 
 TEST(ControlThread, FluorometerOnlyOperationsDoNothingOnASpectrophotometer) {
     ControlFixture fixture(sim::InstrumentKind::Spectrophotometer);
-    fixture.worker->pd_emit_on = true;
+    fixture.worker->set_pd_emit_on(true);
     fixture.start();
     fixture.worker->setFunction(&ControlThread::changeOutputWavelength, 500.0);
     const auto drain = [&] {
@@ -161,8 +164,8 @@ TEST(ControlThread, AnUnreadableReadingStopsOnlyThatDetector) {
     ControlFixture fixture;
     fixture.instrument.simulator().injectFault(
         {.kind = sim::FaultKind::Unreadable, .match = "PD1 read", .count = 1});
-    fixture.worker->pd_absorb_on = true;
-    fixture.worker->pd_emit_on = true;
+    fixture.worker->set_pd_absorb_on(true);
+    fixture.worker->set_pd_emit_on(true);
     fixture.start();
     ASSERT_TRUE(test_support::waitUntil([&] { return fixture.events.count("emit") >= 3; }));
     fixture.worker->setStop();
@@ -170,7 +173,7 @@ TEST(ControlThread, AnUnreadableReadingStopsOnlyThatDetector) {
 
     EXPECT_EQ(fixture.events.first(), "pd_error_absorb:No response from absorption photodetector");
     EXPECT_EQ(fixture.events.count("absorb"), 0);
-    EXPECT_FALSE(fixture.worker->pd_absorb_on);
+    EXPECT_FALSE(fixture.worker->pd_absorb_on());
     EXPECT_FALSE(fixture.events.contains("comm_error:ValueError"));
 }
 
@@ -178,7 +181,7 @@ TEST(ControlThread, ADetectorWithNoResponseEndsTheWorker) {
     ControlFixture fixture;
     fixture.instrument.simulator().injectFault(
         {.kind = sim::FaultKind::NoResponse, .match = "PD2 read"});
-    fixture.worker->pd_emit_on = true;
+    fixture.worker->set_pd_emit_on(true);
     fixture.start();
     fixture.waitForEnd();
     EXPECT_EQ(fixture.events, QStringList({"comm_error:ConnectionError", "finished"}));
@@ -204,4 +207,50 @@ TEST(ControlThread, APortThatCannotBeOpenedReportsOnlyTheFailure) {
                      [&] { events << "finished"; });
     worker.run();
     EXPECT_EQ(events, QStringList({"SerialPortError"}));
+}
+
+TEST(ControlThread, AFailureIsReportedWithTheLinkClosedAndTheOwnerMayDropTheWorkerThen) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        bool operation; // queue an operation, or read the absorption detector
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"failed operation",
+         {.kind = sim::FaultKind::InvalidCommand, .match = "MC1 wavelength"},
+         true,
+         {"comm_error:ValueError"}},
+        {"detector without response",
+         {.kind = sim::FaultKind::NoResponse, .match = "PD1 read"},
+         false,
+         {"comm_error:ConnectionError", "finished"}},
+    };
+    for (const Case& c : cases) {
+        ControlFixture fixture;
+        fixture.instrument.simulator().injectFault(c.fault);
+        if (c.operation)
+            fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+        else
+            fixture.worker->set_pd_absorb_on(true);
+        const std::weak_ptr<ControlThread> task = fixture.worker;
+        const std::weak_ptr<Spectrophotometer> device = fixture.worker->device;
+        const QPointer<ControlSignals> signalsObject = fixture.worker->control_signals.get();
+        bool linkOpenAtError = true;
+        // What a presenter does: forget the worker as soon as it reports the failure.
+        QObject::connect(fixture.worker->control_signals.get(), &ControlSignals::comm_error,
+                         &fixture, [&] {
+                             linkOpenAtError = fixture.worker->device->connection() != nullptr;
+                             fixture.worker.reset();
+                         });
+        fixture.start();
+        ASSERT_TRUE(test_support::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return task.expired() && signalsObject.isNull();
+        })) << c.name;
+        EXPECT_FALSE(linkOpenAtError) << c.name;
+        EXPECT_TRUE(device.expired()) << c.name;
+        // The signals already on their way still arrive.
+        EXPECT_EQ(fixture.events, c.events) << c.name;
+    }
 }

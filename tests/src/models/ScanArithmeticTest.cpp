@@ -1,5 +1,5 @@
-#include "ScanRecorder.h"
-#include "SimulatedInstrumentFixture.h"
+#include "support/ScanRecorder.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"
@@ -69,7 +69,7 @@ TEST(ScanArithmetic, AStopEndsAccumulationAndAveragingAtOnce) {
     settings.averaging = 2;
     settings.accumulation = 3;
     ScriptedScan scan(unusedDevice(), settings, {1, 2, 3});
-    scan.stop = true;
+    scan.setStop();
     EXPECT_EQ(scan._accumulateCounts(), 0);
     EXPECT_EQ(scan._averageCounts(), 0);
     EXPECT_EQ(scan.reads, 0);
@@ -78,10 +78,10 @@ TEST(ScanArithmetic, AStopEndsAccumulationAndAveragingAtOnce) {
 TEST(ScanArithmetic, OnlyAReadingAtTheDetectorMaximumSaturates) {
     ScriptedScan below(unusedDevice(), scanSettings("Absorbance", 400, 400), {16777214});
     below._accumulateCounts();
-    EXPECT_FALSE(below.saturated);
+    EXPECT_FALSE(below.isSaturated());
     ScriptedScan at(unusedDevice(), scanSettings("Absorbance", 400, 400), {16777215});
     at._accumulateCounts();
-    EXPECT_TRUE(at.saturated);
+    EXPECT_TRUE(at.isSaturated());
 }
 
 TEST(ScanArithmetic, SaturationWarnsAfterEveryRunOnceSet) {

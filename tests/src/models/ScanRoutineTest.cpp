@@ -1,5 +1,5 @@
-#include "ScanRecorder.h"
-#include "SimulatedInstrumentFixture.h"
+#include "support/ScanRecorder.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"
@@ -8,7 +8,10 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,35 @@ TEST(ScanRoutine, AStopBeforeTheFirstPointGivesNoSpectrumButStillFinishes) {
     EXPECT_EQ(instrument.commands().last(), "<MC1 home>");
 }
 
+TEST(ScanRoutine, AStopMadeBeforeThePoolStartsTheTaskHolds) {
+    SimulatedInstrumentFixture instrument;
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+    ScanRecorder recorder(scan);
+    scan.setStop(); // while the task still waits for a thread of the pool
+    ASSERT_TRUE(recorder.runToEnd());
+
+    EXPECT_EQ(recorder.events, QStringList({"finished"}));
+    EXPECT_TRUE(instrument.commands().isEmpty());
+}
+
+TEST(ScanRoutine, AStopAskedForWhileTheReferenceQuestionIsOpenOutlivesAYes) {
+    auto reference = std::make_shared<Spectrum>();
+    reference->counts = QList<qint64>(5, 1000);
+    SimulatedInstrumentFixture instrument;
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409),
+                               reference);
+    ScanRecorder recorder(scan);
+    recorder.answer = [&] {
+        scan.setStop(); // the window is being closed while the question is asked
+        return true;
+    };
+    ASSERT_TRUE(recorder.runToEnd());
+
+    EXPECT_TRUE(dataEvents(recorder.events).isEmpty());
+    EXPECT_TRUE(recorder.spectra.isEmpty());
+    EXPECT_EQ(recorder.events.last(), "finished");
+}
+
 TEST(ScanRoutine, AReferenceOfAnotherLengthIsAskedAboutOnce) {
     auto reference = std::make_shared<Spectrum>();
     reference->name = "Blank 1";
@@ -214,15 +246,21 @@ TEST(ScanRoutine, ACommunicationFailureEndsTheTaskWithTheLightLeftOn) {
         {.kind = sim::FaultKind::NoResponse, .match = "PD1 read", .count = -1, .skip = 3});
     AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
     ScanRecorder recorder(scan);
+    // The main window searches the ports again on this signal: the port must be free by then.
+    bool linkOpenAtError = true;
+    QObject::connect(scan.measurement_signals.get(), &MeasurementSignals::comm_error_signal,
+                     &recorder,
+                     [&] { linkOpenAtError = scan.fluorometer->connection() != nullptr; });
     ASSERT_TRUE(recorder.runToEnd());
 
+    EXPECT_FALSE(linkOpenAtError);
     EXPECT_EQ(dataEvents(recorder.events).size(), 2);
     EXPECT_TRUE(recorder.spectra.isEmpty());
     EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
               QStringList({"comm_error:ConnectionError", "finished"}));
     EXPECT_EQ(instrument.lightPower(1), 100);
     EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());
-    EXPECT_TRUE(scan.stop);
+    EXPECT_TRUE(scan.isStopped());
 }
 
 namespace {
@@ -293,4 +331,29 @@ TEST(ScanRoutine, EveryPointReadsTheDetectorAveragingTimesAccumulationTimes) {
     ScanRecorder recorder(scan);
     ASSERT_TRUE(recorder.runToEnd());
     EXPECT_EQ(absorptionReads(instrument), 3 * 6) << "background and two points";
+}
+
+TEST(ScanRoutine, TheOwnerMayDropATaskOnAnySignalAndStillHearsTheRest) {
+    SimulatedInstrumentFixture instrument;
+    instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::NoResponse, .match = "PD1 read", .count = -1, .skip = 1});
+    std::shared_ptr<BaseMeasurement> scan = std::make_shared<AbsorbanceMeasurement>(
+        instrument.device(), scanSettings("Absorbance", 400, 409));
+    const std::weak_ptr<BaseMeasurement> task = scan;
+    const QPointer<MeasurementSignals> signalsObject = scan->measurement_signals.get();
+    QStringList events;
+    QObject receiver;
+    QObject::connect(scan->measurement_signals.get(), &MeasurementSignals::comm_error_signal,
+                     &receiver, [&] {
+                         events << "comm_error";
+                         scan.reset();
+                     });
+    QObject::connect(scan->measurement_signals.get(), &MeasurementSignals::finished_signal,
+                     &receiver, [&] { events << "finished"; });
+    start_task(*QThreadPool::globalInstance(), scan);
+    ASSERT_TRUE(test_support::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return task.expired() && signalsObject.isNull();
+    }));
+    EXPECT_EQ(events, QStringList({"comm_error", "finished"}));
 }

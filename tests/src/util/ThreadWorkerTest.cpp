@@ -23,7 +23,7 @@ struct Outcome {
 Outcome runOnPool(Worker* worker) {
     auto outcome = std::make_shared<Outcome>();
     auto* gui = QThread::currentThread();
-    auto* signals_object = worker->worker_signals;
+    auto* signals_object = worker->worker_signals.get();
     QObject receiver; // lives on the GUI thread, so the connections are queued
     auto note = [outcome, gui](const QString& name) {
         outcome->order << name;

@@ -1,9 +1,9 @@
 #include "models/hardware_models/TavrelInstrument.h"
 
 #include "TavrelCommon/Errors.h"
-#include "TavrelSerial/LogCapture.h"
-#include "TavrelSerial/QtPrinters.h"
 #include "simulator/InstrumentSimulator.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ScanRecorder.h"
+#include "support/ScanRecorder.h"
 
 #include "TavrelCommon/TextForm.h"
 
@@ -23,8 +23,7 @@ ScanRecorder::ScanRecorder(BaseMeasurement& measurement) : measurement_(measurem
             [this](const QString&) { events << "count_warning"; });
     connect(s, &MeasurementSignals::ref_warning_signal, this, [this](const QString&) {
         events << "ref_warning";
-        measurement_.stop = !answer();
-        measurement_.wait = false;
+        measurement_.answerReferenceQuestion(answer());
     });
     connect(s, &MeasurementSignals::comm_error_signal, this, [this](const ErrorInfo& error) {
         events << "comm_error:" + error.kind;

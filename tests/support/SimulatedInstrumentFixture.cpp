@@ -1,4 +1,4 @@
-#include "SimulatedInstrumentFixture.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 SimulatedInstrumentFixture::SimulatedInstrumentFixture(sim::InstrumentKind kind) : kind_(kind) {
     sim::SimulatorOptions options;
