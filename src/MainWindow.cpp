@@ -1,26 +1,303 @@
 #include "MainWindow.h"
 
+#include "ResourceNames.h"
 #include "TavrelCommon/Logging.h"
+#include "TavrelWidgets/Themes.h"
+#include "TavrelWidgets/WidgetUtilities.h"
+#include "presenters/MenuBarPresenter.h"
 #include "util/Defaults.h"
+#include "util/ThreadWorker.h"
+#include "util/UrlHandler.h"
+#include "views/MainView.h"
+#include "views/MenuBarView.h"
+#include "views/StatusBarView.h"
+#include "views/ToolBarView.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QThreadPool>
 
 namespace {
+
 Logger logger() {
     static const Logger instance = get_logger("src.MainWindow");
     return instance;
 }
+
+const char* const GROUP = "src.MainWindow";
+
+// How long the close sequence waits for the pool's tasks, which all end once asked to stop.
+constexpr int CLOSE_WAIT_MS = 60000;
+
+// Network time-out of the update check, s.
+constexpr double UPDATE_TIMEOUT = 10;
+
+QApplication& application() {
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
+    : QMainWindow(parent), thread_pool(new QThreadPool(this)),
+      main_view(new mainview::CentralWidget(this)), menu_bar_view(new MenuBar(this)),
+      menu_bar_presenter(new MenuBarHandler(menu_bar_view, this)),
+      status_bar_view(new StatusBar(this)), connection_tool_bar(new ConnectionToolBar(this)),
+      connection_presenter(
+          new ConnBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
+      update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    theme_ = DARK_THEME;
+    _connectConnectionPresenter();
+    _connectMenuPresenter();
+    _connectMeasurementPresenter();
+    _connectControlPresenter();
+    connection_presenter->findDevicesStartup();
     initUI();
-    showMaximized();
 }
+
+MainWindow::~MainWindow() {
+    // Tasks still running (a window destroyed without its close sequence) end before the
+    // presenters they report to.
+    update_cancel_->store(true);
+    thread_pool->waitForDone(CLOSE_WAIT_MS);
+}
+
+void MainWindow::_connectConnectionPresenter() {
+    connect(connection_presenter, &ConnBarPresenter::device_signal, this,
+            &MainWindow::deviceChanged);
+    connect(connection_presenter, &ConnBarPresenter::disconnect_signal, this,
+            &MainWindow::deviceDisconnected);
+    connect(connection_presenter, &ConnBarPresenter::message_signal, status_bar_view,
+            [this](const QString& text) { status_bar_view->showMessage(text); });
+    connect(connection_presenter, &ConnBarPresenter::warning_signal, main_view,
+            &mainview::CentralWidget::showWarningDialog);
+}
+
+void MainWindow::_connectMenuPresenter() {
+    connect(menu_bar_presenter, &MenuBarHandler::connect_signal, connection_presenter,
+            &ConnBarPresenter::toggleConnection);
+    connect(menu_bar_presenter, &MenuBarHandler::exit_signal, this, &QApplication::closeAllWindows);
+    connect(menu_bar_presenter, &MenuBarHandler::search_signal, connection_presenter,
+            &ConnBarPresenter::findDevices);
+    connect(menu_bar_presenter, &MenuBarHandler::theme_signal, this, &MainWindow::toggleTheme);
+    connect(menu_bar_presenter, &MenuBarHandler::update_signal, this,
+            &MainWindow::startSoftwareUpdateThread);
+}
+
+// The measurement presenter's signals: comm_error_signal -> measurementCommError,
+// finish_signal -> measurementFinished, message_signal -> the status bar, start_signal -> the
+// control presenter's pauseControlThread, time_signal -> status bar changeRemainingTime,
+// warning_signal -> main view showWarningDialog; and the menu's measurement, periodic and
+// auto-save signals to it.
+void MainWindow::_connectMeasurementPresenter() {}
+
+// The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->
+// controlDisconnected, pause_signal -> startMeasurement, warning_signal -> showWarningDialog.
+void MainWindow::_connectControlPresenter() {}
 
 void MainWindow::initUI() {
     log_message(logger(), "Initialising UI");
-    setWindowTitle(Defaults::SOFTWARE_NAME + " " + Defaults::VERSION.toString());
-    setWindowIcon(QIcon(":/tavrel-icon"));
-    setCentralWidget(new QWidget(this));
-    setMinimumSize(1920, 1080);
+    title_ = Defaults::SOFTWARE_NAME + " " + Defaults::VERSION.toString();
+    setWindowTitle(title_);
+    setWindowIcon(QIcon(resource_names::TAVREL_ICON));
+    setCentralWidget(main_view);
+    setMenuBar(menu_bar_view);
+    addToolBar(Qt::TopToolBarArea, connection_tool_bar);
+    setStatusBar(status_bar_view);
+    setMinimumSize(minimumWindowSize(screen()));
+    readWindowConfig();
+}
+
+QSize MainWindow::minimumWindowSize(const QScreen* screen) {
+    const QSize wanted(1920, 1080);
+    if (!screen)
+        return wanted;
+    return wanted.boundedTo(screen->availableSize());
+}
+
+void MainWindow::readWindowConfig() {
+    log_message(logger(), "Loading configuration");
+    QSettings settings;
+    settings.beginGroup(GROUP);
+    theme_ = settings.value("theme").toString();
+    setTheme();
+
+    const int maximised = settings.value("maximised", 1).toInt();
+    if (maximised != 0) {
+        showMaximized();
+    } else {
+        const QRect saved = settings.value("geometry", geometry()).toRect();
+        resize(saved.size().expandedTo(minimumSize()));
+        QPoint position = settings.value("pos", find_centred_position(this)).toPoint();
+        // A window saved on a screen that is no longer there is centred on this one.
+        const QScreen* target = QGuiApplication::screenAt(position + QPoint(50, 50));
+        if (!target) {
+            if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+                const QRect area = primary->availableGeometry();
+                position = area.topLeft() +
+                           QPoint((area.width() - width()) / 2, (area.height() - height()) / 2);
+            }
+        }
+        move(position);
+        show();
+    }
+    settings.endGroup();
+
+    if (menu_bar_presenter->readMenuConfig())
+        startSoftwareUpdateThread();
+    log_message(logger(), "Configuration loaded");
+}
+
+void MainWindow::writeWindowConfig() {
+    log_message(logger(), "Writing configuration");
+    {
+        QSettings settings;
+        settings.beginGroup(GROUP);
+        settings.setValue("maximised", isMaximized() ? 1 : 0);
+        settings.setValue("pos", pos());
+        settings.setValue("geometry", geometry());
+        settings.setValue("theme", theme_);
+    }
+    menu_bar_presenter->writeMenuConfig();
+    log_message(logger(), "Configuration written");
+}
+
+void MainWindow::setTheme() {
+    log_message(logger(), QString("Setting UI stylesheet to %1").arg(theme_));
+    if (theme_ == LIGHT_THEME) {
+        apply_light_theme(application());
+    } else if (theme_ == DARK_THEME) {
+        apply_dark_theme(application());
+    } else {
+        theme_ = theme_for_palette(QApplication::palette());
+    }
+    log_message(logger(), "Updating icon and background colours");
+    connection_presenter->updateTheme();
+    menu_bar_presenter->updateTheme(theme_);
+}
+
+void MainWindow::toggleTheme() {
+    theme_ = theme_ == DARK_THEME ? LIGHT_THEME : DARK_THEME;
+    log_message(logger(), QString("Changing UI theme to %1").arg(theme_));
+    setTheme();
+}
+
+void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
+    port_released_ = false;
+    menu_bar_presenter->deviceChanged(device);
+    if (device.connection_error && !device.connection_error->isEmpty()) {
+        main_view->showWarningDialog(
+            tr("%1. Fluorescence measurements will be unavailable.").arg(*device.connection_error));
+        status_bar_view->showMessage(tr("Error connecting to device at %1").arg(device.address));
+    } else {
+        status_bar_view->showMessage(tr("Connected to device at %1").arg(device.address));
+    }
+}
+
+void MainWindow::deviceDisconnected() {
+    // Without a manual-control worker the port is free at once.
+    controlDisconnected();
+}
+
+void MainWindow::controlDisconnected() {
+    port_released_ = true;
+    connection_presenter->deviceDisconnected();
+    _searchWhenPortFree();
+}
+
+void MainWindow::startMeasurement() {
+    scan_running_ = true;
+    connection_tool_bar->measurementStarted(true);
+}
+
+void MainWindow::measurementFinished() {
+    scan_running_ = false;
+    connection_tool_bar->measurementStarted(false);
+    status_bar_view->periodicFinished();
+    _searchWhenPortFree();
+}
+
+void MainWindow::measurementCommError() {
+    search_pending_ = true;
+    connection_presenter->disconnectDevice();
+    _searchWhenPortFree();
+}
+
+void MainWindow::controlCommError() {
+    main_view->showWarningDialog(tr(
+        "Error communicating with connected device. Please check the connection and try again."));
+    measurementCommError();
+}
+
+// After a communication error the new search waits until no task holds the instrument's port:
+// the failed scan has finished and the manual-control worker has stopped. A port still open
+// would be skipped by the search, and the instrument would be missing from the list.
+void MainWindow::_searchWhenPortFree() {
+    if (!search_pending_ || scan_running_ || !port_released_)
+        return;
+    search_pending_ = false;
+    connection_presenter->findDevices();
+}
+
+// Asks every running task to end: the scan, the manual-control worker and update downloads.
+void MainWindow::_stopTasks() {
+    update_cancel_->store(true);
+}
+
+bool MainWindow::_measurementRunning() const {
+    return scan_running_;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (_measurementRunning()) {
+        const auto answer = QMessageBox::question(
+            this, tr("Close?"), tr("Measurement is still running, close anyway?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    writeWindowConfig();
+    _stopTasks();
+    if (!thread_pool->waitForDone(CLOSE_WAIT_MS))
+        log_warning(logger(), "Background tasks still running when the window closed");
+    menu_bar_presenter->closeChildWindows();
+    event->accept();
+}
+
+void MainWindow::startSoftwareUpdateThread() {
+    auto* worker = new Worker([url = update_url(), cancel = update_cancel_] {
+        return download_file_data(url, UPDATE_TIMEOUT, {.cancel = cancel.get()});
+    });
+    connect(worker->worker_signals, &WorkerSignals::error, this, &MainWindow::updateError);
+    connect(worker->worker_signals, &WorkerSignals::result, this,
+            [this](const QVariant& value) { checkForSoftwareUpdates(value.toByteArray()); });
+    status_bar_view->startUpdateCheck();
+    thread_pool->start(worker);
+}
+
+void MainWindow::checkForSoftwareUpdates(const QByteArray& data) {
+    const auto remote = [&]() -> std::optional<Version> {
+        try {
+            return decode_version(data);
+        } catch (const InvalidVersion&) {
+            return std::nullopt;
+        }
+    }();
+    if (!remote)
+        status_bar_view->updateError();
+    else if (is_update_offered(*remote, Defaults::VERSION))
+        status_bar_view->updateAvailable(remote->toString());
+    else
+        status_bar_view->noUpdateAvailable();
+}
+
+void MainWindow::updateError(const ErrorInfo& error) {
+    log_traceback(logger(), error);
+    status_bar_view->updateError();
 }

@@ -1,14 +1,92 @@
 #pragma once
 
-#include <QMainWindow>
+#include "TavrelCommon/ErrorInfo.h"
+#include "TavrelDeviceFinder/DeviceDetails.h"
+#include "presenters/ToolBarPresenter.h"
 
-// The application's top-level window. Construction ends with the window shown.
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class ConnectionToolBar;
+class MenuBar;
+class MenuBarHandler;
+class QThreadPool;
+class StatusBar;
+namespace mainview {
+class CentralWidget;
+}
+
+// The application's top-level window: owns the thread pool, the views around the central tab
+// widget and their presenters, and every connection between the presenters. Construction
+// searches for devices (connecting at once to a single instrument), reads the saved window state
+// and ends with the window shown.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `search` replaces the device search (tests); none means find_spectrofluorometers.
+    explicit MainWindow(ConnBarPresenter::Search search = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Fields in creation order; the window owns them all.
+    QThreadPool* const thread_pool;
+    mainview::CentralWidget* const main_view;
+    MenuBar* const menu_bar_view;
+    MenuBarHandler* const menu_bar_presenter;
+    StatusBar* const status_bar_view;
+    ConnectionToolBar* const connection_tool_bar;
+    ConnBarPresenter* const connection_presenter;
+
+    QString theme() const { return theme_; }
+
+    // The size below which the window does not shrink: 1920 x 1080, or the screen's available
+    // size when that is smaller.
+    static QSize minimumWindowSize(const QScreen* screen);
+
+public slots:
+    void deviceChanged(const TavrelFluorometerDetails& device);
+    void deviceDisconnected();
+    // The manual-control worker has stopped and the instrument's port is closed.
+    void controlDisconnected();
+    void startMeasurement();
+    void measurementFinished();
+    void measurementCommError();
+    void controlCommError();
+    void toggleTheme();
+    void setTheme();
+
+    void startSoftwareUpdateThread();
+    void checkForSoftwareUpdates(const QByteArray& data);
+    void updateError(const ErrorInfo& error);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void _connectConnectionPresenter();
+    void _connectMenuPresenter();
+    void _connectMeasurementPresenter();
+    void _connectControlPresenter();
+
     void initUI();
+    void readWindowConfig();
+    void writeWindowConfig();
+    bool _measurementRunning() const;
+    void _stopTasks();
+    void _searchWhenPortFree();
+
+    QString theme_ = "dark";
+    QString title_;
+    // A scan task is running (from startMeasurement until measurementFinished).
+    bool scan_running_ = false;
+    // No instrument object holds the port (the manual-control worker has stopped).
+    bool port_released_ = true;
+    // A search asked for after a communication error, run once the port is free.
+    bool search_pending_ = false;
+    // Set by the close sequence: running update downloads give up at once.
+    std::shared_ptr<std::atomic<bool>> update_cancel_;
 };

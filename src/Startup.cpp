@@ -12,6 +12,8 @@
 #include "simulator/InstrumentSimulator.h"
 #include "util/Defaults.h"
 
+#include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QGridLayout>
 #include <QPixmap>
 #include <QProgressBar>
@@ -107,33 +109,39 @@ const LoadingStep LOADING_STEP_TABLE[LOADING_STEPS] = {
     {nullptr, "presenters", noPreparation},
 };
 
-// Quits as soon as the event loop runs (QCoreApplication::quit does nothing before that).
-void quitWhenLoopRuns() {
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::quit();
-    else
-        QTimer::singleShot(0, qApp, quitWhenLoopRuns);
-}
-
 // With LUMIVANE_EXIT_AFTER_FIRST_PAINT set (by the start-up tests and benchmark), the program
-// prints "first paint" once the main window has painted itself, and quits.
+// prints "first paint" once the main window has painted itself and the event loop has nothing
+// left to do, and ends at once: the log is flushed, nothing else is waited for.
 class ExitAfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
-            // Runs once the paint has finished.
+            // Once the paint has finished and the loop is about to wait for new events.
             QTimer::singleShot(0, qApp, [] {
-                std::fputs("first paint\n", stdout);
-                std::fflush(stdout);
-                quitWhenLoopRuns();
+                auto* dispatcher = QAbstractEventDispatcher::instance();
+                QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, exitNow,
+                                 Qt::SingleShotConnection);
             });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    [[noreturn]] static void exitNow() {
+        std::fputs("first paint\n", stdout);
+        // The process's peak resident memory so far ("VmHWM:   41234 kB"), for the benchmark.
+        QFile status("/proc/self/status");
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    std::fprintf(stdout, "peak memory: %s\n", line.mid(6).trimmed().constData());
+        std::fflush(stdout);
+        shutdown_logging();
+        std::_Exit(0);
+    }
+
     bool seen_ = false;
 };
 

@@ -1,0 +1,122 @@
+#include "presenters/MenuBarPresenter.h"
+
+#include "TavrelCommon/Logging.h"
+#include "util/Defaults.h"
+#include "views/AboutView.h"
+#include "views/LicenseView.h"
+#include "views/MenuBarView.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+Logger logger() {
+    static const Logger instance = get_logger("src.presenters.MenuBarPresenter");
+    return instance;
+}
+
+const char* const GROUP = "src.presenters.MenuBarPresenter";
+const char* const UPDATE_ON_STARTUP = "update_on_startup";
+
+void showWindow(QWidget* window) {
+    if (window->isVisible())
+        return;
+    window->show();
+}
+
+} // namespace
+
+MenuBarHandler::MenuBarHandler(MenuBar* view, QObject* parent)
+    : QObject(parent), view_(view), about_view_(std::make_unique<AboutDialog>()),
+      license_view_(std::make_unique<LicenseDialog>(false)),
+      third_party_view_(std::make_unique<LicenseDialog>(true)) {
+    view_->debug_action->setChecked(log_level() == LogLevel::Debug);
+    _connectView();
+}
+
+MenuBarHandler::~MenuBarHandler() = default;
+
+void MenuBarHandler::_connectView() {
+    connect(view_->search_action, &QAction::triggered, this, &MenuBarHandler::search_signal);
+    connect(view_->connect_action, &QAction::triggered, this, &MenuBarHandler::connect_signal);
+    connect(view_->exit_action, &QAction::triggered, this, &MenuBarHandler::exit_signal);
+    const std::pair<QAction*, QString> types[] = {
+        {view_->absorbance_action, "Absorbance"},
+        {view_->transmission_action, "Transmission"},
+        {view_->emission_action, "Fluorescence Emission"},
+        {view_->excitation_action, "Fluorescence Excitation"},
+    };
+    for (const auto& [action, type] : types)
+        connect(action, &QAction::triggered, this, [this, type] { emit measurement_signal(type); });
+    connect(view_->repeat_action, &QAction::triggered, this, &MenuBarHandler::periodic_signal);
+    connect(view_->auto_save_action, &QAction::triggered, this, &MenuBarHandler::auto_save_signal);
+    connect(view_->theme_action, &QAction::triggered, this, &MenuBarHandler::theme_signal);
+    connect(view_->update_action, &QAction::triggered, this, &MenuBarHandler::update_signal);
+    connect(view_->manual_action, &QAction::triggered, this, &MenuBarHandler::openUserManual);
+    connect(view_->license_action, &QAction::triggered, this, &MenuBarHandler::showLicense);
+    connect(view_->third_party_action, &QAction::triggered, this,
+            &MenuBarHandler::showThirdPartyLicense);
+    connect(view_->about_action, &QAction::triggered, this, &MenuBarHandler::showAbout);
+    connect(view_->debug_action, &QAction::triggered, this, &MenuBarHandler::enableDebugLogging);
+    connect(about_view_->license_button, &QPushButton::clicked, this, &MenuBarHandler::showLicense);
+    connect(about_view_->third_party_button, &QPushButton::clicked, this,
+            &MenuBarHandler::showThirdPartyLicense);
+}
+
+bool MenuBarHandler::readMenuConfig() {
+    QSettings settings;
+    settings.beginGroup(GROUP);
+    const bool update = settings.value(UPDATE_ON_STARTUP, false).toBool();
+    setUpdateOnStartup(update);
+    return update;
+}
+
+void MenuBarHandler::writeMenuConfig() {
+    QSettings settings;
+    settings.beginGroup(GROUP);
+    settings.setValue(UPDATE_ON_STARTUP, view_->start_up_action->isChecked());
+}
+
+void MenuBarHandler::setUpdateOnStartup(bool checked) {
+    view_->start_up_action->setChecked(checked);
+}
+
+void MenuBarHandler::openUserManual() {
+    QDesktopServices::openUrl(QUrl(Defaults::MANUAL_PAGE));
+}
+
+void MenuBarHandler::showLicense() {
+    showWindow(license_view_.get());
+}
+
+void MenuBarHandler::showThirdPartyLicense() {
+    showWindow(third_party_view_.get());
+}
+
+void MenuBarHandler::showAbout() {
+    showWindow(about_view_.get());
+}
+
+void MenuBarHandler::updateTheme(const QString& theme) {
+    view_->updateTheme(theme);
+    about_view_->updateTheme(theme);
+}
+
+void MenuBarHandler::enableDebugLogging(bool enable) {
+    set_log_level(enable ? LogLevel::Debug : LogLevel::Info);
+    log_message(logger(), QString("Debug logging enabled: %1").arg(to_text(enable)));
+}
+
+void MenuBarHandler::closeChildWindows() {
+    license_view_->close();
+    third_party_view_->close();
+    about_view_->close();
+}
+
+void MenuBarHandler::deviceChanged(const TavrelFluorometerDetails& device) {
+    view_->enableFluoroscopy(!device.is_photometer && !device.connection_error.has_value());
+}

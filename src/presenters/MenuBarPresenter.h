@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TavrelDeviceFinder/DeviceDetails.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AboutDialog;
+class LicenseDialog;
+class MenuBar;
+
+// Turns the menu entries into signals for the main window, handles those that need no other
+// part (user manual, licence and about windows, debug logging), keeps the "check for updates on
+// startup" choice, and hides the fluorescence entries for instruments that cannot measure
+// fluorescence.
+class MenuBarHandler : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MenuBarHandler(MenuBar* view, QObject* parent = nullptr);
+    ~MenuBarHandler() override;
+
+    MenuBar* view() const { return view_; }
+    AboutDialog* about_view() const { return about_view_.get(); }
+    LicenseDialog* license_view() const { return license_view_.get(); }
+    LicenseDialog* third_party_view() const { return third_party_view_.get(); }
+
+    // Reads whether to check for updates at start-up, sets the entry's check mark and returns it.
+    bool readMenuConfig();
+    void writeMenuConfig();
+    void setUpdateOnStartup(bool checked);
+
+    void openUserManual();
+    void showLicense();
+    void showThirdPartyLicense();
+    void showAbout();
+    void updateTheme(const QString& theme);
+    void enableDebugLogging(bool enable);
+    void closeChildWindows();
+    void deviceChanged(const TavrelFluorometerDetails& device);
+
+signals:
+    void search_signal();
+    void connect_signal();
+    void exit_signal();
+    void measurement_signal(const QString& type);
+    void periodic_signal();
+    void auto_save_signal();
+    void theme_signal();
+    void update_signal();
+
+private:
+    void _connectView();
+
+    MenuBar* view_;
+    // Top-level windows without a parent, alive as long as the presenter.
+    std::unique_ptr<AboutDialog> about_view_;
+    std::unique_ptr<LicenseDialog> license_view_;
+    std::unique_ptr<LicenseDialog> third_party_view_;
+};

@@ -1,0 +1,129 @@
+#include "presenters/ToolBarPresenter.h"
+
+#include "TavrelCommon/Logging.h"
+#include "TavrelDeviceFinder/DeviceFinder.h"
+#include "util/ThreadWorker.h"
+#include "views/ToolBarView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QThreadPool>
+
+namespace {
+
+Logger logger() {
+    static const Logger instance = get_logger("src.presenters.ToolBarPresenter");
+    return instance;
+}
+
+// {'/dev/ttyUSB0': TavrelFluorometerDetails(...), ...}
+QString mapText(const FluorometerMap& devices) {
+    QStringList entries;
+    for (const auto& [address, device] : devices)
+        entries << QString("'%1': %2").arg(address, device.toString());
+    return "{" + entries.join(", ") + "}";
+}
+
+} // namespace
+
+QString device_entry_text(const TavrelFluorometerDetails& device) {
+    return QString("%1-%2 (%3)").arg(device.product_id).arg(device.serial_no).arg(device.address);
+}
+
+ConnBarPresenter::ConnBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search,
+                                   QObject* parent)
+    : QObject(parent), view_(view), thread_pool_(thread_pool),
+      search_(search ? std::move(search) : Search(find_spectrofluorometers)) {
+    connect(view_->search_action, &QAction::triggered, this, &ConnBarPresenter::findDevices);
+    connect(view_->connect_action, &QAction::toggled, this, &ConnBarPresenter::connectToDevice);
+}
+
+void ConnBarPresenter::updateTheme() {
+    view_->updateTheme();
+}
+
+void ConnBarPresenter::findDevicesStartup() {
+    log_message(logger(), "Searching for devices at startup");
+    view_->address_box->clear();
+    FluorometerMap devices;
+    try {
+        devices = search_();
+    } catch (...) {
+        // A failing search must not end the start: the program runs with no device.
+        searchError(ErrorInfo::current());
+        return;
+    }
+    _updateDeviceList(devices);
+}
+
+void ConnBarPresenter::findDevices() {
+    if (searching_ || view_->connect_action->isChecked())
+        return;
+    auto* worker = new Worker(search_);
+    connect(worker->worker_signals, &WorkerSignals::result, this, &ConnBarPresenter::_searchResult);
+    connect(worker->worker_signals, &WorkerSignals::error, this, &ConnBarPresenter::searchError);
+    connect(worker->worker_signals, &WorkerSignals::finished, this,
+            &ConnBarPresenter::searchFinished);
+    log_message(logger(), "Searching for devices");
+    emit message_signal(tr("Searching for devices"));
+    view_->address_box->clear();
+    view_->search_action->setEnabled(false);
+    searching_ = true;
+    thread_pool_->start(worker);
+}
+
+void ConnBarPresenter::toggleConnection() {
+    if (view_->connect_action->isEnabled())
+        view_->connect_action->toggle();
+}
+
+void ConnBarPresenter::disconnectDevice() {
+    view_->connect_action->setChecked(false);
+}
+
+void ConnBarPresenter::deviceDisconnected() {
+    view_->deviceConnected(false);
+}
+
+void ConnBarPresenter::connectToDevice(bool connect) {
+    if (!connect) {
+        emit message_signal(tr("Disconnecting from device"));
+        emit disconnect_signal();
+        return;
+    }
+    const QVariant data = view_->address_box->currentData();
+    if (!data.canConvert<TavrelFluorometerDetails>()) {
+        view_->connect_action->setChecked(false);
+        emit message_signal(tr("No device selected."));
+        return;
+    }
+    const auto device = data.value<TavrelFluorometerDetails>();
+    view_->deviceConnected(true);
+    emit message_signal(tr("Connecting to device at %1").arg(device.address));
+    emit device_signal(device);
+}
+
+void ConnBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
+    log_message(logger(), "Found devices: " + mapText(devices));
+    for (const auto& [address, device] : devices)
+        view_->address_box->addItem(device_entry_text(device), QVariant::fromValue(device));
+    if (devices.size() == 1) {
+        view_->address_box->setCurrentIndex(0);
+        view_->connect_action->setChecked(true);
+    }
+}
+
+void ConnBarPresenter::_searchResult(const QVariant& value) {
+    _updateDeviceList(value.value<FluorometerMap>());
+}
+
+void ConnBarPresenter::searchError(const ErrorInfo& error) {
+    log_traceback(logger(), error);
+    emit warning_signal(error.message);
+}
+
+void ConnBarPresenter::searchFinished() {
+    if (!view_->connect_action->isChecked())
+        view_->search_action->setEnabled(true);
+    searching_ = false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "TavrelCommon/ErrorInfo.h"
+#include "TavrelDeviceFinder/DeviceDetails.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class ConnectionToolBar;
+class QThreadPool;
+
+// Drives the connection toolbar: runs the device search (once on the GUI thread at start-up,
+// afterwards in the background on the window's pool), fills the device list, connects at once
+// when exactly one instrument is found, and tells the main window which device to connect to or
+// that the connection is to be dropped. It opens no port itself.
+class ConnBarPresenter : public QObject {
+    Q_OBJECT
+
+public:
+    // The device search; find_spectrofluorometers unless another is given.
+    using Search = std::function<FluorometerMap()>;
+
+    ConnBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search = {},
+                     QObject* parent = nullptr);
+
+    ConnectionToolBar* view() const { return view_; }
+    // Whether a background search runs (at most one does).
+    bool searching() const { return searching_; }
+
+    void updateTheme();
+    // The search at start-up, on the calling thread. A failing search is logged and reported
+    // through warning_signal; the program goes on with no device.
+    void findDevicesStartup();
+    // A search on the pool; does nothing while one runs or while a device is connected.
+    void findDevices();
+    // Toggles the connect action as a click would; does nothing while it is disabled.
+    void toggleConnection();
+    // Unchecks the connect action, which runs the disconnect path when it was checked.
+    void disconnectDevice();
+    // The instrument's port is free again: the search action and the list become usable.
+    void deviceDisconnected();
+
+signals:
+    void device_signal(const TavrelFluorometerDetails& device);
+    void disconnect_signal();
+    void message_signal(const QString& text);
+    void warning_signal(const QString& text);
+
+private:
+    void connectToDevice(bool connect);
+    void _updateDeviceList(const FluorometerMap& devices);
+    void _searchResult(const QVariant& value);
+    void searchError(const ErrorInfo& error);
+    void searchFinished();
+
+    ConnectionToolBar* view_;
+    QThreadPool* thread_pool_;
+    Search search_;
+    bool searching_ = false;
+};
+
+// "{product_id}-{serial_no} ({address})", the text of a device's entry in the list.
+QString device_entry_text(const TavrelFluorometerDetails& device);

@@ -1,0 +1,23 @@
+#include "views/MainView.h"
+
+#include "ResourceNames.h"
+
+#include <QIcon>
+#include <QMessageBox>
+
+namespace mainview {
+
+CentralWidget::CentralWidget(QWidget* parent)
+    : QTabWidget(parent), measurement_tab(new QWidget(this)), control_tab(new QWidget(this)) {
+    setObjectName("main_view");
+    addTab(measurement_tab, tr("Measurement"));
+    addTab(control_tab, tr("Part Control"));
+}
+
+void CentralWidget::showWarningDialog(const QString& message) {
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), message, QMessageBox::Ok, this);
+    box.setWindowIcon(QIcon(resource_names::TAVREL_ICON));
+    box.exec();
+}
+
+} // namespace mainview

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTabWidget>
+
+namespace mainview {
+
+// The main window's central tab widget: the measurement tab and the manual-control tab. It also
+// shows the application's warning dialogs.
+class CentralWidget : public QTabWidget {
+    Q_OBJECT
+
+public:
+    explicit CentralWidget(QWidget* parent = nullptr);
+
+    QWidget* const measurement_tab;
+    QWidget* const control_tab;
+
+    // A modal warning box with `message` and one OK button; returns once it is closed.
+    void showWarningDialog(const QString& message);
+};
+
+} // namespace mainview
