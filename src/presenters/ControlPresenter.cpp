@@ -5,6 +5,7 @@
 #include "presenters/control_presenters/ControlSettings.h"
 #include "presenters/control_presenters/MonochromatorPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
+#include "util/TaskPool.h"
 #include "util/ThreadWorker.h"
 #include "views/control_views/ControlView.h"
 #include "views/control_views/monochromator_views/MonochromatorView.h"
@@ -15,6 +16,7 @@
 #include "TavrelWidgets/CheckableControlButton.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <functional>
@@ -22,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+// How long the presenter, when it goes, waits for its worker to close the port.
+constexpr int STOP_WAIT_MS = 15000;
 
 const QString INPUT_MC = QStringLiteral("Input Monochromator");
 const QString OUTPUT_MC = QStringLiteral("Output Monochromator");
@@ -128,8 +133,9 @@ ControlHandler::ControlHandler(ControlArea* view, QThreadPool* thread_pool, QObj
 ControlHandler::~ControlHandler() {
     if (control_thread)
         control_thread->setStop();
-    // Tasks report back to this object; none may outlive it.
-    thread_pool->waitForDone();
+    // A worker that outlives this object holds its instrument itself and finds no receivers;
+    // the wait only gives it the time to close the port.
+    thread_pool->waitForDone(STOP_WAIT_MS);
 }
 
 void ControlHandler::_connectView() {
@@ -223,7 +229,7 @@ void ControlHandler::_readState() {
     const std::uint64_t generation = ++generation_;
     view->showReadingState(true);
     auto* reader = new Worker([device = device] { return read_control_state(*device); });
-    connect(reader->worker_signals, &WorkerSignals::result, this,
+    connect(reader->worker_signals.get(), &WorkerSignals::result, this,
             [this, generation](const QVariant& value) {
                 _applyState(generation, value.value<ControlState>());
             });
@@ -286,7 +292,8 @@ void ControlHandler::startControlThread() {
         return;
     if (running_) {
         // The port is free only once the previous worker's pool thread is done with it.
-        if (running_ == control_thread && !control_thread->stop && !control_thread->pause)
+        if (running_ == control_thread && !control_thread->isStopped() &&
+            !control_thread->isPaused())
             return;
         restart_pending_ = true;
         return;
@@ -299,12 +306,17 @@ void ControlHandler::startControlThread() {
     log_message(logger_, "Starting control thread");
     // The pool thread holds the worker while it runs and hands it back to this thread, where
     // it is released (with its signals object) once nothing refers to it.
-    thread_pool->start([this, worker = std::move(worker)]() mutable {
-        worker->run();
-        QMetaObject::invokeMethod(
-            this, [this, worker = std::move(worker)] { _workerDone(worker); },
-            Qt::QueuedConnection);
-    });
+    thread_pool->start(
+        [handler = QPointer<ControlHandler>(this), worker = std::move(worker)]() mutable {
+            run_guarded([&worker] { worker->run(); });
+            QMetaObject::invokeMethod(
+                qApp,
+                [handler, worker = std::move(worker)] {
+                    if (handler)
+                        handler->_workerDone(worker);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void ControlHandler::_workerDone(const std::shared_ptr<ControlThread>& worker) {
@@ -333,7 +345,7 @@ void ControlHandler::pauseControlThread() {
     view->setEnabled(false);
     if (reading_state_)
         return; // the port is handed over once the state has been read
-    if (control_thread && running_ == control_thread && !control_thread->stop) {
+    if (control_thread && running_ == control_thread && !control_thread->isStopped()) {
         control_thread->setPause(); // the worker's paused signal hands the port over
         return;
     }
@@ -506,14 +518,14 @@ void ControlHandler::emitPdToggleTempCompensation(bool state) {
 
 void ControlHandler::setAbsorbPdReadState(bool read) {
     if (ControlThread* worker = _worker())
-        worker->pd_absorb_on = read;
+        worker->set_pd_absorb_on(read);
 }
 
 void ControlHandler::setEmitPdReadState(bool read) {
     if (!_isFluorometer())
         return;
     if (ControlThread* worker = _worker())
-        worker->pd_emit_on = read;
+        worker->set_pd_emit_on(read);
 }
 
 void ControlHandler::writeControlConfig() {

@@ -61,7 +61,7 @@ class ControlHandler : public QObject {
 
 public:
     ControlHandler(ControlArea* view, QThreadPool* thread_pool, QObject* parent = nullptr);
-    // Stops the worker and waits for the pool, so that no task outlives the presenter.
+    // Asks the worker to stop and gives it a bounded time to close the port.
     ~ControlHandler() override;
 
     void deviceChanged(const std::optional<TavrelFluorometerDetails>& details);

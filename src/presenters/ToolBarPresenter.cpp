@@ -60,9 +60,11 @@ void ConnBarPresenter::findDevices() {
     if (searching_ || view_->connect_action->isChecked())
         return;
     auto* worker = new Worker(search_);
-    connect(worker->worker_signals, &WorkerSignals::result, this, &ConnBarPresenter::_searchResult);
-    connect(worker->worker_signals, &WorkerSignals::error, this, &ConnBarPresenter::searchError);
-    connect(worker->worker_signals, &WorkerSignals::finished, this,
+    connect(worker->worker_signals.get(), &WorkerSignals::result, this,
+            &ConnBarPresenter::_searchResult);
+    connect(worker->worker_signals.get(), &WorkerSignals::error, this,
+            &ConnBarPresenter::searchError);
+    connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
             &ConnBarPresenter::searchFinished);
     log_message(logger(), "Searching for devices");
     emit message_signal(tr("Searching for devices"));

@@ -1,5 +1,5 @@
-#include "src/models/SimulatedInstrumentFixture.h"
-#include "src/views/ModalAnswer.h"
+#include "support/SimulatedInstrumentFixture.h"
+#include "support/ModalAnswer.h"
 
 #include "models/ControlRunner.h"
 #include "presenters/ControlPresenter.h"
@@ -135,7 +135,7 @@ TEST_F(ControlTab, LiveCountsReachThePanelAndAHalfTypedPowerIsBounded) {
     EXPECT_TRUE(instrument.commandsStartingWith("<PD2 read").isEmpty());
 
     readButton(view.absorb_pd)->click();
-    EXPECT_FALSE(presenter->control_thread->pd_absorb_on);
+    EXPECT_FALSE(presenter->control_thread->pd_absorb_on());
 }
 
 TEST_F(PhotometerControlTab, APhotometerHidesTheFluorescenceSide) {
@@ -154,7 +154,7 @@ TEST_F(PhotometerControlTab, APhotometerHidesTheFluorescenceSide) {
     presenter->setEmitPdReadState(true);
     presenter->setOutputWavelength(500);
     view.uv_tool_bar->light_action->trigger();
-    EXPECT_FALSE(presenter->control_thread->pd_emit_on);
+    EXPECT_FALSE(presenter->control_thread->pd_emit_on());
     EXPECT_TRUE(events.isEmpty()) << events.join("|").toStdString();
 }
 

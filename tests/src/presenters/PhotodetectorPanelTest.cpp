@@ -1,4 +1,4 @@
-#include "ModalAnswer.h"
+#include "support/ModalAnswer.h"
 
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
