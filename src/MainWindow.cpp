@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/Themes.h"
 #include "TavrelWidgets/WidgetUtilities.h"
+#include "presenters/ControlPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "util/Defaults.h"
 #include "util/ThreadWorker.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
       status_bar_view(new StatusBar(this)), connection_tool_bar(new ConnectionToolBar(this)),
       connection_presenter(
           new ConnBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
+      control_presenter(new ControlHandler(main_view->control_tab, thread_pool, this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
     theme_ = DARK_THEME;
     _connectConnectionPresenter();
@@ -97,7 +99,15 @@ void MainWindow::_connectMeasurementPresenter() {}
 
 // The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->
 // controlDisconnected, pause_signal -> startMeasurement, warning_signal -> showWarningDialog.
-void MainWindow::_connectControlPresenter() {}
+void MainWindow::_connectControlPresenter() {
+    connect(control_presenter, &ControlHandler::comm_error_signal, this,
+            &MainWindow::controlCommError);
+    connect(control_presenter, &ControlHandler::disconnect_signal, this,
+            &MainWindow::controlDisconnected);
+    connect(control_presenter, &ControlHandler::pause_signal, this, &MainWindow::startMeasurement);
+    connect(control_presenter, &ControlHandler::warning_signal, main_view,
+            &mainview::CentralWidget::showWarningDialog);
+}
 
 void MainWindow::initUI() {
     log_message(logger(), "Initialising UI");
@@ -147,6 +157,7 @@ void MainWindow::readWindowConfig() {
     }
     settings.endGroup();
 
+    control_presenter->readControlConfig();
     if (menu_bar_presenter->readMenuConfig())
         startSoftwareUpdateThread();
     log_message(logger(), "Configuration loaded");
@@ -163,6 +174,7 @@ void MainWindow::writeWindowConfig() {
         settings.setValue("theme", theme_);
     }
     menu_bar_presenter->writeMenuConfig();
+    control_presenter->writeControlConfig();
     log_message(logger(), "Configuration written");
 }
 
@@ -178,6 +190,7 @@ void MainWindow::setTheme() {
     log_message(logger(), "Updating icon and background colours");
     connection_presenter->updateTheme();
     menu_bar_presenter->updateTheme(theme_);
+    control_presenter->updateTheme(theme_);
 }
 
 void MainWindow::toggleTheme() {
@@ -189,6 +202,7 @@ void MainWindow::toggleTheme() {
 void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
     port_released_ = false;
     menu_bar_presenter->deviceChanged(device);
+    control_presenter->deviceChanged(device);
     if (device.connection_error && !device.connection_error->isEmpty()) {
         main_view->showWarningDialog(
             tr("%1. Fluorescence measurements will be unavailable.").arg(*device.connection_error));
@@ -199,8 +213,9 @@ void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
 }
 
 void MainWindow::deviceDisconnected() {
-    // Without a manual-control worker the port is free at once.
-    controlDisconnected();
+    // The control presenter reports the port free (controlDisconnected) once its worker has
+    // stopped, or at once when none runs.
+    control_presenter->disconnectDevice();
 }
 
 void MainWindow::controlDisconnected() {
@@ -217,6 +232,7 @@ void MainWindow::startMeasurement() {
 void MainWindow::measurementFinished() {
     scan_running_ = false;
     connection_tool_bar->measurementStarted(false);
+    control_presenter->startControlThread();
     status_bar_view->periodicFinished();
     _searchWhenPortFree();
 }
@@ -246,6 +262,7 @@ void MainWindow::_searchWhenPortFree() {
 // Asks every running task to end: the scan, the manual-control worker and update downloads.
 void MainWindow::_stopTasks() {
     update_cancel_->store(true);
+    control_presenter->disconnectDevice();
 }
 
 bool MainWindow::_measurementRunning() const {
@@ -274,8 +291,8 @@ void MainWindow::startSoftwareUpdateThread() {
     auto* worker = new Worker([url = update_url(), cancel = update_cancel_] {
         return download_file_data(url, UPDATE_TIMEOUT, {.cancel = cancel.get()});
     });
-    connect(worker->worker_signals, &WorkerSignals::error, this, &MainWindow::updateError);
-    connect(worker->worker_signals, &WorkerSignals::result, this,
+    connect(worker->worker_signals.get(), &WorkerSignals::error, this, &MainWindow::updateError);
+    connect(worker->worker_signals.get(), &WorkerSignals::result, this,
             [this](const QVariant& value) { checkForSoftwareUpdates(value.toByteArray()); });
     status_bar_view->startUpdateCheck();
     thread_pool->start(worker);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConnectionToolBar;
+class ControlHandler;
 class MenuBar;
 class MenuBarHandler;
 class QThreadPool;
@@ -40,6 +41,7 @@ public:
     StatusBar* const status_bar_view;
     ConnectionToolBar* const connection_tool_bar;
     ConnBarPresenter* const connection_presenter;
+    ControlHandler* const control_presenter;
 
     QString theme() const { return theme_; }
 

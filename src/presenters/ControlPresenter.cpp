@@ -124,7 +124,7 @@ ControlHandler::ControlHandler(ControlArea* view, QThreadPool* thread_pool, QObj
       output_mc_presenter(new MonochromatorHandler(view->output_mc, this)),
       absorb_pd_presenter(new PhotodetectorHandler(view->absorb_pd, this)),
       emit_pd_presenter(new PhotodetectorHandler(view->emit_pd, this)),
-      logger_(get_logger("src.presenters.ControlPresenter")) {
+      logger_(get_logger("src.presenters.ControlPresenter")), pool_guard_(thread_pool) {
     qRegisterMetaType<ControlState>();
     resetSplitters();
     _connectView();
@@ -135,7 +135,9 @@ ControlHandler::~ControlHandler() {
         control_thread->setStop();
     // A worker that outlives this object holds its instrument itself and finds no receivers;
     // the wait only gives it the time to close the port.
-    thread_pool->waitForDone(STOP_WAIT_MS);
+    // The pool may have gone first (it waits for its tasks as it goes).
+    if (pool_guard_)
+        pool_guard_->waitForDone(STOP_WAIT_MS);
 }
 
 void ControlHandler::_connectView() {
@@ -323,6 +325,9 @@ void ControlHandler::_workerDone(const std::shared_ptr<ControlThread>& worker) {
     if (running_ != worker)
         return;
     running_.reset();
+    if (!device && control_thread == worker)
+        control_thread.reset(); // an ended worker of a disconnected instrument
+
     if (std::exchange(disconnect_pending_, false) && !disconnect_reported_) {
         // The worker ended without reporting its end (an operation failed meanwhile).
         disconnect_reported_ = true;

@@ -6,8 +6,10 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,6 @@ class ControlThread;
 class LightControlToolBar;
 class MonochromatorHandler;
 class PhotodetectorHandler;
-class QThreadPool;
 class Spectrophotometer;
 
 // The texts the manual-control presenter shows to the user.
@@ -137,4 +138,5 @@ private:
     bool disconnect_reported_ = false;
     std::uint64_t generation_ = 0; // which device change a state reading belongs to
     Logger logger_;
+    QPointer<QThreadPool> pool_guard_;
 };

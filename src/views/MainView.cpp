@@ -1,6 +1,7 @@
 #include "views/MainView.h"
 
 #include "ResourceNames.h"
+#include "views/control_views/ControlView.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -8,7 +9,7 @@
 namespace mainview {
 
 CentralWidget::CentralWidget(QWidget* parent)
-    : QTabWidget(parent), measurement_tab(new QWidget(this)), control_tab(new QWidget(this)) {
+    : QTabWidget(parent), measurement_tab(new QWidget(this)), control_tab(new ControlArea(this)) {
     setObjectName("main_view");
     addTab(measurement_tab, tr("Measurement"));
     addTab(control_tab, tr("Part Control"));

@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+class ControlArea;
+
 namespace mainview {
 
 // The main window's central tab widget: the measurement tab and the manual-control tab. It also
@@ -13,7 +15,7 @@ public:
     explicit CentralWidget(QWidget* parent = nullptr);
 
     QWidget* const measurement_tab;
-    QWidget* const control_tab;
+    ControlArea* const control_tab;
 
     // A modal warning box with `message` and one OK button; returns once it is closed.
     void showWarningDialog(const QString& message);
