@@ -12,6 +12,26 @@ function(_lumivane_require_targets owner)
   endforeach()
 endfunction()
 
+# Globbed sources: when a file comes or goes, the target's automoc step must run again even though
+# no file it already knew has changed, or the moc code of a new Q_OBJECT header is never built (the
+# step's own dependencies list only the headers it saw last time). The configure keeps the list of
+# sources; when it differs from the last one, the step's timestamp is removed, so the next build
+# runs it.
+function(_lumivane_rerun_automoc_on_new_sources target)
+  get_target_property(srcs ${target} SOURCES)
+  list(SORT srcs)
+  list(JOIN srcs "\n" listed)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL listed)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${list_file} "${listed}")
+  endif()
+endfunction()
+
 # lumivane_library(<name> [INCLUDE_ROOT dir] [DIRS dir...] [FLAT] [EXCLUDE regex...]
 #                  DEPS <targets...>)
 # A static library of every .cpp/.h below the current folder, or below each of DIRS (relative to
@@ -49,6 +69,7 @@ function(lumivane_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _lumivane_rerun_automoc_on_new_sources(${name})
 endfunction()
 
 # lumivane_test(<name> [DIRS dir...] [FLAT] DEPS <targets...>)
@@ -77,6 +98,7 @@ function(lumivane_test name)
   set(target test_${name})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE lumivane_test_support ${ARG_DEPS})
+  _lumivane_rerun_automoc_on_new_sources(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
@@ -90,4 +112,5 @@ function(lumivane_benchmark name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(bench_${name} ${srcs})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
+  _lumivane_rerun_automoc_on_new_sources(bench_${name})
 endfunction()

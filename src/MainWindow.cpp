@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/Themes.h"
 #include "TavrelWidgets/WidgetUtilities.h"
+#include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "util/Defaults.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
       connection_presenter(
           new ConnBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
       measurement_presenter(new MeasurementHandler(main_view->measurement_tab, thread_pool, this)),
+      control_presenter(new ControlHandler(main_view->control_tab, thread_pool, this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
     setup_thread_pool(*thread_pool);
     theme_ = DARK_THEME;
@@ -104,9 +106,9 @@ void MainWindow::_connectMeasurementPresenter() {
     connect(presenter, &MeasurementHandler::finish_signal, this, &MainWindow::measurementFinished);
     connect(presenter, &MeasurementHandler::message_signal, status_bar_view,
             [this](const QString& text) { status_bar_view->showMessage(text); });
-    // No control presenter on this branch yet: start_signal goes straight to startMeasurement
-    // (the lead joins it to pauseControlThread -> pause_signal when merging).
-    connect(presenter, &MeasurementHandler::start_signal, this, &MainWindow::startMeasurement);
+    // The scan starts once the manual-control worker has released the port (pause_signal).
+    connect(presenter, &MeasurementHandler::start_signal, control_presenter,
+            &ControlHandler::pauseControlThread);
     connect(presenter, &MeasurementHandler::time_signal, status_bar_view,
             &StatusBar::changeRemainingTime);
     connect(presenter, &MeasurementHandler::warning_signal, main_view,
@@ -121,7 +123,15 @@ void MainWindow::_connectMeasurementPresenter() {
 
 // The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->
 // controlDisconnected, pause_signal -> startMeasurement, warning_signal -> showWarningDialog.
-void MainWindow::_connectControlPresenter() {}
+void MainWindow::_connectControlPresenter() {
+    connect(control_presenter, &ControlHandler::comm_error_signal, this,
+            &MainWindow::controlCommError);
+    connect(control_presenter, &ControlHandler::disconnect_signal, this,
+            &MainWindow::controlDisconnected);
+    connect(control_presenter, &ControlHandler::pause_signal, this, &MainWindow::startMeasurement);
+    connect(control_presenter, &ControlHandler::warning_signal, main_view,
+            &mainview::CentralWidget::showWarningDialog);
+}
 
 void MainWindow::initUI() {
     log_message(logger(), "Initialising UI");
@@ -172,6 +182,7 @@ void MainWindow::readWindowConfig() {
     }
     settings.endGroup();
 
+    control_presenter->readControlConfig();
     if (menu_bar_presenter->readMenuConfig())
         startSoftwareUpdateThread();
     log_message(logger(), "Configuration loaded");
@@ -188,6 +199,7 @@ void MainWindow::writeWindowConfig() {
         settings.setValue("theme", theme_);
     }
     menu_bar_presenter->writeMenuConfig();
+    control_presenter->writeControlConfig();
     measurement_presenter->writeTabConfig();
     log_message(logger(), "Configuration written");
 }
@@ -205,6 +217,7 @@ void MainWindow::setTheme() {
     connection_presenter->updateTheme();
     menu_bar_presenter->updateTheme(theme_);
     measurement_presenter->updateTheme(theme_);
+    control_presenter->updateTheme(theme_);
 }
 
 void MainWindow::toggleTheme() {
@@ -217,6 +230,7 @@ void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
     port_released_ = false;
     menu_bar_presenter->deviceChanged(device);
     measurement_presenter->deviceChanged(device);
+    control_presenter->deviceChanged(device);
     if (device.connection_error && !device.connection_error->isEmpty()) {
         main_view->showWarningDialog(
             tr("%1. Fluorescence measurements will be unavailable.").arg(*device.connection_error));
@@ -228,9 +242,9 @@ void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
 
 void MainWindow::deviceDisconnected() {
     measurement_presenter->deviceChanged(std::nullopt);
-    // The control presenter stops its worker and calls back through controlDisconnected once
-    // the port is closed (at once when no worker runs); without one the port is free now.
-    controlDisconnected();
+    // The control presenter reports the port free (controlDisconnected) once its worker has
+    // stopped, or at once when none runs.
+    control_presenter->disconnectDevice();
 }
 
 void MainWindow::controlDisconnected() {
@@ -249,6 +263,7 @@ void MainWindow::startMeasurement() {
 void MainWindow::measurementFinished() {
     scan_running_ = false;
     connection_tool_bar->measurementStarted(false);
+    control_presenter->startControlThread();
     status_bar_view->periodicFinished();
     _searchWhenPortFree();
 }
@@ -279,6 +294,7 @@ void MainWindow::_searchWhenPortFree() {
 void MainWindow::_stopTasks() {
     update_cancel_->store(true);
     measurement_presenter->stopMeasurement();
+    control_presenter->disconnectDevice();
 }
 
 bool MainWindow::_measurementRunning() const {

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConnectionToolBar;
+class ControlHandler;
 class MenuBar;
 class MeasurementHandler;
 class MenuBarHandler;
@@ -42,6 +43,7 @@ public:
     ConnectionToolBar* const connection_tool_bar;
     ConnBarPresenter* const connection_presenter;
     MeasurementHandler* const measurement_presenter;
+    ControlHandler* const control_presenter;
 
     QString theme() const { return theme_; }
 

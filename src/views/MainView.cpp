@@ -1,6 +1,7 @@
 #include "views/MainView.h"
 
 #include "ResourceNames.h"
+#include "views/control_views/ControlView.h"
 #include "views/measurement_views/MeasurementTab.h"
 
 #include <QIcon>
@@ -10,7 +11,7 @@ namespace mainview {
 
 CentralWidget::CentralWidget(QWidget* parent)
     : QTabWidget(parent), measurement_tab(new MeasurementTab(this)),
-      control_tab(new QWidget(this)) {
+      control_tab(new ControlArea(this)) {
     setObjectName("main_view");
     addTab(measurement_tab, tr("Measurement"));
     addTab(control_tab, tr("Part Control"));

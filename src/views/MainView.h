@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 class MeasurementTab;
+class ControlArea;
 
 namespace mainview {
 
@@ -15,7 +16,7 @@ public:
     explicit CentralWidget(QWidget* parent = nullptr);
 
     MeasurementTab* const measurement_tab;
-    QWidget* const control_tab;
+    ControlArea* const control_tab;
 
     // A modal warning box with `message` and one OK button; returns once it is closed.
     void showWarningDialog(const QString& message);

@@ -1,0 +1,180 @@
+// The live count panel under the fastest detector stream: a simulated instrument without delays,
+// the absorption panel holding 99,999 counts, the tab at 1920 x 1080. Measures how many counts
+// per second reach the panel, whether a backlog builds up, and the GUI thread's busy time per
+// frame.
+#include "models/ControlRunner.h"
+#include "presenters/ControlPresenter.h"
+#include "presenters/control_presenters/PhotodetectorPresenter.h"
+#include "simulator/InstrumentSimulator.h"
+#include "views/control_views/ControlView.h"
+#include "views/control_views/photodetector_views/PhotodetectorView.h"
+
+#include "TavrelWidgets/BoundedSpinBox.h"
+#include "TavrelWidgets/CheckableControlButton.h"
+#include "TavrelWidgets/Themes.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int HELD_COUNTS = 99'999;
+constexpr double FRAME_MS = 1000.0 / 60;
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(std::ceil(fraction * values.size())) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+void processUntil(const std::function<bool()>& done, int limit_ms = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limit_ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Busy time of the GUI thread, summed per frame of wall time: from each wake-up of the event
+// loop to its next sleep.
+class BusyMeter : public QObject {
+public:
+    BusyMeter() {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            if (!awake_)
+                awake_at_ = clock_.nsecsElapsed();
+            awake_ = true;
+        });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (awake_)
+                _add(awake_at_, clock_.nsecsElapsed());
+            awake_ = false;
+        });
+        clock_.start();
+    }
+    std::vector<double> framesMs() {
+        if (awake_)
+            _add(awake_at_, clock_.nsecsElapsed());
+        awake_at_ = clock_.nsecsElapsed();
+        return busy_ms_;
+    }
+
+private:
+    // Spreads a busy stretch over the frames it covers.
+    void _add(qint64 from, qint64 to) {
+        const auto frame_ns = static_cast<qint64>(std::llround(FRAME_MS * 1e6));
+        while (from < to) {
+            const auto frame = static_cast<std::size_t>(from / frame_ns);
+            if (busy_ms_.size() <= frame)
+                busy_ms_.resize(frame + 1, 0.0);
+            const qint64 frame_end = static_cast<qint64>(frame + 1) * frame_ns;
+            const qint64 until = std::min(to, frame_end);
+            busy_ms_[frame] += (until - from) / 1e6;
+            from = until;
+        }
+    }
+
+    QElapsedTimer clock_;
+    qint64 awake_at_ = 0;
+    bool awake_ = false;
+    std::vector<double> busy_ms_;
+};
+
+void BM_LiveCounts(benchmark::State& state) {
+    apply_dark_theme(*qApp);
+    sim::SimulatorOptions options;
+    options.timing = sim::TimingMode::None;
+    options.register_port = false;
+    options.seed = 5;
+    sim::InstrumentSimulator simulator(options);
+
+    QThreadPool pool;
+    ControlArea view;
+    view.resize(1920, 1080);
+    view.show();
+    auto presenter = std::make_unique<ControlHandler>(&view, &pool);
+    TavrelFluorometerDetails details;
+    details.address = simulator.slavePath();
+    presenter->deviceChanged(details);
+    processUntil([&] { return presenter->control_thread != nullptr; });
+    if (!presenter->control_thread) {
+        state.SkipWithError("the control worker did not start");
+        return;
+    }
+
+    PhotodetectorHandler* panel = presenter->absorb_pd_presenter;
+    view.absorb_pd->plot_control->data_points_box->setValue(HELD_COUNTS);
+    emit view.absorb_pd->plot_control->data_points_box->editingFinished();
+    for (int i = 0; i < HELD_COUNTS; ++i)
+        panel->receiveData(1'000'000 + (i % 977) * 300);
+    panel->flushPlot();
+
+    std::atomic<long long> read{0};
+    long long shown = 0;
+    QObject::connect(
+        presenter->control_thread->control_signals.get(), &ControlSignals::pd_read_absorb,
+        presenter->control_thread->control_signals.get(), [&read](int) { ++read; },
+        Qt::DirectConnection);
+    QObject::connect(presenter->control_thread->control_signals.get(),
+                     &ControlSignals::pd_read_absorb, &view, [&shown](int) { ++shown; });
+
+    const int seconds = qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS")
+                            : 5;
+    std::vector<double> busy;
+    long long read_total = 0;
+    long long shown_total = 0;
+    long long backlog = 0;
+    double elapsed_s = 0;
+    for (auto _ : state) {
+        view.absorb_pd->plot_control->play_pause_button->click();
+        BusyMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        // A real event loop, which sleeps when nothing is to be done.
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        busy = meter.framesMs();
+        elapsed_s = clock.nsecsElapsed() / 1e9;
+        read_total = read.load();
+        shown_total = shown;
+        backlog = read_total - shown_total;
+        view.absorb_pd->plot_control->play_pause_button->click();
+    }
+    presenter->disconnectDevice();
+    processUntil([&] { return pool.activeThreadCount() == 0; });
+    presenter.reset();
+
+    state.counters["read_per_s"] = read_total / elapsed_s;
+    state.counters["counts_per_s"] = shown_total / elapsed_s;
+    state.counters["backlog_end"] = static_cast<double>(backlog);
+    state.counters["busy_p95_ms"] = percentile(busy, 0.95);
+    state.counters["busy_max_ms"] = percentile(busy, 1.0);
+}
+BENCHMARK(BM_LiveCounts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

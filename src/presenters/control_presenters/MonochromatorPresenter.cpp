@@ -1,0 +1,48 @@
+#include "MonochromatorPresenter.h"
+
+#include "util/UtilityFunctions.h"
+#include "views/control_views/monochromator_views/MonochromatorView.h"
+
+MonochromatorHandler::MonochromatorHandler(MonochromatorWidget* view, QObject* parent)
+    : QObject(parent), view(view), wavelength_display(view->main_view),
+      tool_bar(view->main_tool_bar) {
+    connect(tool_bar->wavelength_action, &QAction::triggered, this,
+            &MonochromatorHandler::_setWavelength);
+    connect(tool_bar->power_switch, &QAbstractButton::clicked, this,
+            &MonochromatorHandler::_switchClicked);
+}
+
+void MonochromatorHandler::_setWavelength() {
+    WavelengthSpinBox* spinbox = tool_bar->wavelength_spinbox;
+    // Leaving the field makes a half-typed value final, within the field's range.
+    spinbox->clearFocus();
+    spinbox->interpretText();
+    const double value = spinbox->value();
+    spinbox->setFocus();
+    const double wavelength = value == spinbox->minimum() ? 0.0 : value;
+    emit wavelength_signal(wavelength);
+    if (!tool_bar->power_switch->isChecked())
+        tool_bar->power_switch->setChecked(true);
+}
+
+void MonochromatorHandler::_switchClicked(bool on) {
+    if (on) {
+        if (wavelength_)
+            emit wavelength_signal(*wavelength_);
+        return;
+    }
+    emit off_signal();
+    resetWavelengthDisplay();
+}
+
+void MonochromatorHandler::updateWavelengthDisplay(double wavelength) {
+    wavelength_ = wavelength;
+    if (wavelength == 0)
+        wavelength_display->setZerothOrder();
+    else
+        wavelength_display->updateWavelength(wavelength, wavelength_to_rgb(wavelength));
+}
+
+void MonochromatorHandler::resetWavelengthDisplay() {
+    wavelength_display->resetWavelength();
+}

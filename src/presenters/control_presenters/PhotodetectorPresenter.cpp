@@ -1,0 +1,179 @@
+#include "PhotodetectorPresenter.h"
+
+#include "views/control_views/photodetector_views/PhotodetectorView.h"
+
+#include "TavrelFileFunctions/TavrelFileFunctions.h"
+#include "TavrelPlotWidgets/InfiniteLine.h"
+#include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/RateLimiter.h"
+#include "TavrelPlotWidgets/SingleYPlot.h"
+#include "TavrelWidgets/BoundedSpinBox.h"
+#include "TavrelWidgets/CheckableControlButton.h"
+#include "TavrelWidgets/WidgetUtilities.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Counts reach the curve at most this often; the plot itself draws at the screen's rate.
+constexpr double PLOT_UPDATES_PER_SECOND = 60;
+} // namespace
+
+PhotodetectorHandler::PhotodetectorHandler(PhotodetectorWidget* view, QObject* parent)
+    : QObject(parent), view(view), plot_view(view->plot_widget), control_view(view->plot_control),
+      data_view(view->data_display), last_dir_(QDir::homePath()),
+      plot_limiter_(new RateLimiter(
+          PLOT_UPDATES_PER_SECOND, [this] { _redrawPlot(); }, this)),
+      logger_(get_logger("src.presenters.control_presenters.PhotodetectorPresenter")) {
+    _showGrid(control_view->grid_button->isChecked());
+    _connectView();
+}
+
+void PhotodetectorHandler::_connectView() {
+    connect(control_view->auto_baseline_button, &QToolButton::clicked, this,
+            &PhotodetectorHandler::auto_baseline_signal);
+    connect(control_view->clear_button, &QToolButton::clicked, this,
+            &PhotodetectorHandler::clearData);
+    connect(control_view->data_points_box, &QSpinBox::editingFinished, this,
+            &PhotodetectorHandler::_changeBufferLength);
+    connect(control_view->grid_button, &QToolButton::toggled, this,
+            &PhotodetectorHandler::_showGrid);
+    connect(control_view->play_pause_button, &QToolButton::clicked, this,
+            &PhotodetectorHandler::_readToggled);
+    connect(control_view->save_button, &QToolButton::clicked, this,
+            &PhotodetectorHandler::saveData);
+    connect(control_view->temp_compensation_button, &QToolButton::clicked, this,
+            &PhotodetectorHandler::temp_comp_signal);
+    connect(plot_view, &DataPlotWidget::cursor_signal, this,
+            &PhotodetectorHandler::newCursorPosition);
+}
+
+void PhotodetectorHandler::set_last_dir(const QString& directory) {
+    last_dir_ = QDir::cleanPath(directory);
+}
+
+void PhotodetectorHandler::receiveData(int count) {
+    data_view->measure_lcd->display(count);
+    signal_data_.append(count);
+    const int maximum = *signal_data_.maximum();
+    const int minimum = *signal_data_.minimum();
+    if (maximum != max_count_) {
+        max_count_ = maximum;
+        data_view->max_lcd->display(max_count_);
+    }
+    if (minimum != min_count_) {
+        min_count_ = minimum;
+        data_view->min_lcd->display(min_count_);
+    }
+    plot_stale_ = true;
+    plot_limiter_->trigger();
+}
+
+void PhotodetectorHandler::_redrawPlot() {
+    if (!plot_stale_)
+        return;
+    plot_stale_ = false;
+    const auto held = static_cast<qsizetype>(signal_data_.size());
+    if (x_values_.size() < held) {
+        x_values_.resize(held);
+        for (qsizetype i = 0; i < held; ++i)
+            x_values_[i] = static_cast<double>(i + 1);
+    }
+    // The curve uses as many x values as there are counts.
+    plot_view->data_curve->setData(x_values_, signal_data_.values());
+}
+
+void PhotodetectorHandler::flushPlot() {
+    _redrawPlot();
+}
+
+void PhotodetectorHandler::resetDisplay(bool new_device, bool temp_comp) {
+    signal_data_.clear();
+    plot_stale_ = false;
+    plot_view->data_curve->clear();
+    max_count_ = MAX_SENTINEL;
+    min_count_ = MIN_SENTINEL;
+    for (CountLCD* lcd : {data_view->measure_lcd, data_view->max_lcd, data_view->min_lcd})
+        lcd->display(0);
+    if (new_device) {
+        uncheckReadingButton();
+        control_view->temp_compensation_button->setChecked(temp_comp);
+    }
+}
+
+void PhotodetectorHandler::uncheckReadingButton() {
+    // Only the clicked signal reaches the worker; setting the state does not click.
+    control_view->play_pause_button->setChecked(false);
+}
+
+void PhotodetectorHandler::pauseReading() {
+    uncheckReadingButton();
+}
+
+void PhotodetectorHandler::_readToggled(bool read) {
+    set_hover_tips(read ? PlotControlWidget::STOP_TIP : PlotControlWidget::START_TIP,
+                   control_view->play_pause_button);
+    emit read_toggle_signal(read);
+}
+
+void PhotodetectorHandler::_changeBufferLength() {
+    data_length_ = control_view->data_points_box->value();
+    signal_data_.setCapacity(static_cast<std::size_t>(data_length_));
+}
+
+void PhotodetectorHandler::_showGrid(bool shown) {
+    plot_view->signal_plot->showGrid(shown, shown);
+}
+
+void PhotodetectorHandler::newCursorPosition(const QList<double>& coordinates) {
+    if (coordinates.size() < 2)
+        return;
+    double x = coordinates[0];
+    double y = coordinates[1];
+    const double truncated = std::trunc(x);
+    const auto held = static_cast<double>(signal_data_.size());
+    if (held > 0 && truncated > 0 && truncated < held) {
+        const auto k = static_cast<std::size_t>(truncated);
+        y = signal_data_.at(k);
+        x = truncated + 1;
+    }
+    plot_view->v_line->setPos(x);
+    plot_view->h_line->setPos(y);
+    // The readout holds nine digits; a cursor far off the data shows its bound.
+    const double shown = std::isfinite(y) ? std::clamp(std::trunc(y), -99999999.0, 999999999.0) : 0;
+    data_view->cursor_lcd->display(QString::number(static_cast<qint64>(shown)));
+}
+
+void PhotodetectorHandler::clearData() {
+    if (signal_data_.empty())
+        return;
+    if (control_view->showConfirmDeleteDialog())
+        resetDisplay();
+}
+
+void PhotodetectorHandler::saveData() {
+    if (signal_data_.empty())
+        return;
+    const QString path = control_view->showSaveDialog(last_dir_);
+    if (path.isEmpty())
+        return;
+    set_last_dir(QFileInfo(path).absolutePath());
+    DataList rows;
+    rows.reserve(static_cast<qsizetype>(signal_data_.size()));
+    for (std::size_t i = 0; i < signal_data_.size(); ++i)
+        rows.append(CellList{signal_data_.at(i)});
+    try {
+        save_to_file(rows, path);
+    } catch (const FileError&) {
+        log_traceback(logger_, ErrorInfo::current());
+        const QString message = tr("Error saving data to %1").arg(path);
+        emit message_signal(message);
+        emit save_failed_signal(message);
+        return;
+    }
+    emit message_signal(tr("Data saved to %1").arg(path));
+}

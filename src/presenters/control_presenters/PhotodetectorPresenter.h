@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TavrelCommon/Logging.h"
+#include "models/RollingCounts.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class DataDisplay;
+class DataPlotWidget;
+class PhotodetectorWidget;
+class PlotControlWidget;
+class RateLimiter;
+
+// The presenter of one detector panel: the live count with the maximum and minimum of the counts
+// held, the rolling plot, the cross-hair, clearing and saving the counts, and the user's requests
+// to read, zero and compensate, which the control presenter passes to the worker.
+class PhotodetectorHandler : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int MAX_SENTINEL = -100000000;
+    static constexpr int MIN_SENTINEL = 100000000;
+
+    explicit PhotodetectorHandler(PhotodetectorWidget* view, QObject* parent = nullptr);
+
+    // One new count from the worker. The readouts follow at once; the plot at its next frame.
+    void receiveData(int count);
+    // Empties the panel; for a new device also switches reading off and sets the compensation
+    // button, neither reaching the worker.
+    void resetDisplay(bool new_device = false, bool temp_comp = true);
+    void uncheckReadingButton();
+    void pauseReading();
+    void newCursorPosition(const QList<double>& coordinates);
+    void clearData();
+    void saveData();
+    // Hands the held counts to the curve now rather than at the next frame.
+    void flushPlot();
+
+    QString last_dir() const { return last_dir_; }
+    void set_last_dir(const QString& directory);
+    int data_length() const { return data_length_; }
+    const RollingCounts& signal_data() const { return signal_data_; }
+    int max_count() const { return max_count_; }
+    int min_count() const { return min_count_; }
+
+    PhotodetectorWidget* const view;
+    DataPlotWidget* const plot_view;
+    PlotControlWidget* const control_view;
+    DataDisplay* const data_view;
+
+signals:
+    void read_toggle_signal(bool read);
+    void auto_baseline_signal();
+    void temp_comp_signal(bool state);
+    // "Data saved to {path}" or "Error saving data to {path}".
+    void message_signal(const QString& message);
+    // A save that failed, as a message for the user's warning dialog.
+    void save_failed_signal(const QString& message);
+
+private:
+    void _connectView();
+    void _readToggled(bool read);
+    void _changeBufferLength();
+    void _showGrid(bool shown);
+    void _redrawPlot();
+
+    QString last_dir_;
+    int data_length_ = 1000;
+    RollingCounts signal_data_{1000};
+    int max_count_ = MAX_SENTINEL;
+    int min_count_ = MIN_SENTINEL;
+    QVector<double> x_values_; // 1, 2, ... up to the capacity, shared with the curve
+    bool plot_stale_ = false;
+    RateLimiter* plot_limiter_;
+    Logger logger_;
+};
