@@ -1,5 +1,5 @@
-#include "support/SimulatedInstrumentFixture.h"
 #include "support/ModalAnswer.h"
+#include "support/SimulatedInstrumentFixture.h"
 
 #include "models/ControlRunner.h"
 #include "presenters/ControlPresenter.h"
