@@ -33,15 +33,6 @@ QString barTitle(const QString& type) {
 
 } // namespace
 
-WavelengthSpinBox::WavelengthSpinBox(double minimum, double maximum, double value, QWidget* parent)
-    : BoundedDoubleSpinBox(parent) {
-    setSuffix(" nm");
-    setDecimals(1);
-    setSingleStep(0.1);
-    setRange(minimum, maximum);
-    setValue(value);
-}
-
 void commit_spin_boxes(QWidget* widget) {
     for (QAbstractSpinBox* box : widget->findChildren<QAbstractSpinBox*>())
         box->interpretText();

@@ -4,6 +4,7 @@
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"
 #include "util/Defaults.h"
+#include "views/WavelengthSpinBox.h"
 
 #include <QColor>
 #include <QLabel>
@@ -19,18 +20,6 @@ class QComboBox;
 class QRadioButton;
 class SaveLineEdit;
 class TimeWidget;
-
-// A wavelength field: " nm", one decimal, steps of 0.1 nm; typed values outside the range are
-// clamped when editing ends.
-class WavelengthSpinBox : public BoundedDoubleSpinBox {
-    Q_OBJECT
-
-public:
-    explicit WavelengthSpinBox(double minimum = Defaults::INPUT_MIN_WAVELENGTH,
-                               double maximum = Defaults::INPUT_MAX_WAVELENGTH,
-                               double value = Defaults::INPUT_MIN_WAVELENGTH,
-                               QWidget* parent = nullptr);
-};
 
 // The heading of a toolbar (styled by class name).
 class ToolbarTitleLabel : public QLabel {

@@ -19,16 +19,6 @@ constexpr double SWATCH_SCALE = 1.1;
 AltToggleSwitch::AltToggleSwitch(QWidget* parent)
     : ToggleSwitch(parent, true, 10, 12, QObject::tr("On"), QObject::tr("Off")) {}
 
-WavelengthSpinBox::WavelengthSpinBox(double minimum, double maximum, QWidget* parent)
-    : BoundedDoubleSpinBox(parent) {
-    setSuffix(" nm");
-    setDecimals(1);
-    setSingleStep(0.1);
-    setRange(minimum, maximum);
-    setSpecialValueText(tr("Full spectrum"));
-    setValue(minimum);
-}
-
 MonochromatorToolBar::MonochromatorToolBar(const QString& title, QWidget* parent)
     : QToolBar(title, parent), title_label(new TitleLabel(title, this)),
       power_switch(new AltToggleSwitch(this)),
@@ -39,7 +29,9 @@ MonochromatorToolBar::MonochromatorToolBar(const QString& title, QWidget* parent
         input_ ? Defaults::INPUT_MIN_WAVELENGTH - 0.1 : Defaults::OUTPUT_MIN_WAVELENGTH - 0.1;
     const double maximum =
         input_ ? Defaults::INPUT_MAX_WAVELENGTH : Defaults::OUTPUT_MAX_WAVELENGTH;
-    wavelength_spinbox = new WavelengthSpinBox(minimum, maximum, this);
+    wavelength_spinbox = new WavelengthSpinBox(minimum, maximum, minimum, this);
+    // The minimum, one step below the range, means the whole spectrum.
+    wavelength_spinbox->setSpecialValueText(tr("Full spectrum"));
     wavelength_label->setBuddy(wavelength_spinbox);
     wavelength_action =
         new QAction(make_icon("mdi6.arrow-right-thick"), tr("Set Wavelength"), this);

@@ -2,6 +2,7 @@
 
 #include "TavrelWidgets/BoundedDoubleSpinBox.h"
 #include "TavrelWidgets/ToggleSwitch.h"
+#include "views/WavelengthSpinBox.h"
 
 #include <QAction>
 #include <QColor>
@@ -17,14 +18,6 @@ class AltToggleSwitch : public ToggleSwitch {
 
 public:
     explicit AltToggleSwitch(QWidget* parent = nullptr);
-};
-
-// A wavelength field in nm with one decimal; its minimum reads "Full spectrum".
-class WavelengthSpinBox : public BoundedDoubleSpinBox {
-    Q_OBJECT
-
-public:
-    WavelengthSpinBox(double minimum, double maximum, QWidget* parent = nullptr);
 };
 
 // Title, on/off switch and the wavelength field with its set action. Return or Enter in the
