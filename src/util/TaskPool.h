@@ -2,7 +2,9 @@
 
 #include "TavrelCommon/ErrorInfo.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -60,10 +62,18 @@ void handle_unhandled_failure(std::exception_ptr failure) noexcept;
 ErrorInfo report_failure(std::exception_ptr failure);
 
 // Deletes a QObject with deleteLater(), so that it goes on its own thread after the events
-// already posted for it; the signals objects of the tasks are held this way.
+// already posted for it; the signals objects of the tasks are held this way. While the application
+// object is being destroyed no event will be delivered any more, and the last holder of a task may
+// be a queued call that Qt discards with its event list locked (posting would deadlock): then an
+// object of this thread is deleted at once.
 struct DeleteLater {
     void operator()(QObject* object) const {
-        if (object)
+        if (!object)
+            return;
+        const bool closing = !QCoreApplication::instance() || QCoreApplication::closingDown();
+        if (closing && object->thread() == QThread::currentThread())
+            delete object;
+        else
             object->deleteLater();
     }
 };
