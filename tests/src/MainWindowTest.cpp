@@ -116,7 +116,8 @@ TEST_F(MainWindowTest, DisconnectThenSearchFindsTheInstrumentAgain) {
     MainWindow& w = open();
     w.connection_tool_bar->connect_action->trigger();
     EXPECT_FALSE(connected());
-    EXPECT_TRUE(w.connection_tool_bar->search_action->isEnabled());
+    // The search is offered again once the manual-control worker has let go of the port.
+    ASSERT_TRUE(waitUntil([&] { return w.connection_tool_bar->search_action->isEnabled(); }));
     w.connection_tool_bar->search_action->trigger();
     ASSERT_TRUE(waitUntil([&] { return connected(); }));
     EXPECT_EQ(recorder->messages,
@@ -180,8 +181,11 @@ TEST_F(MainWindowTest, CommunicationErrorDisconnectsAndSearchesOnceThePortIsFree
     simulator->stop();
     w.connection_tool_bar->connect_action->trigger();
     w.measurementCommError();
-    ASSERT_TRUE(waitUntil([&] { return !w.connection_presenter->searching(); }));
-    EXPECT_TRUE(w.connection_tool_bar->search_action->isEnabled());
+    // The search runs once the manual-control worker has let go of the port, then ends.
+    ASSERT_TRUE(waitUntil([&] {
+        return !w.connection_presenter->searching() &&
+               w.connection_tool_bar->search_action->isEnabled();
+    }));
     EXPECT_TRUE(w.connection_tool_bar->address_box->isEnabled());
     EXPECT_TRUE(w.connection_tool_bar->connect_action->isEnabled());
 }
