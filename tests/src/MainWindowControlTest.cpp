@@ -10,6 +10,7 @@
 #include "views/control_views/monochromator_views/MonochromatorView.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
 
+#include "support/GuiTestSupport.h"
 #include "support/ModalAnswer.h"
 #include "support/SimulatedInstrumentFixture.h"
 #include "support/TestSupport.h"
@@ -37,6 +38,8 @@ protected:
         window->main_view->setCurrentWidget(tab());
     }
     ~MainWindowControl() override {
+        // A question the close may ask (a scan still ending) must not hold the test up.
+        test_support::ModalAnswerer answerer(test_support::accept_box);
         window->close();
         window.reset();
     }

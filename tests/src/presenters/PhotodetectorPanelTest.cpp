@@ -163,15 +163,16 @@ TEST_F(PhotodetectorPanel, SavesCountsAsCsvOrTabTextWithTheFilterSuffix) {
 }
 
 TEST_F(PhotodetectorPanel, AFailedSaveIsReportedNotPassedOffAsSuccess) {
-    // No file can be made in /proc, whoever runs the test.
-    const QString refused = "/proc";
+    // No file can be made in a folder that does not exist, whoever runs the test. (Not a system
+    // folder such as /proc: the file dialog would sniff its files, and some never answer.)
+    const QString refused = test_support::temporaryFolder() + "/missing";
     presenter.set_last_dir(refused);
     QSignalSpy failures(&presenter, &PhotodetectorHandler::save_failed_signal);
     QSignalSpy messages(&presenter, &PhotodetectorHandler::message_signal);
     receive({1, 2});
     saveAs(refused, "x.csv", "*.csv");
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_EQ(failures[0][0].toString(), "Error saving data to /proc/x.csv");
+    EXPECT_EQ(failures[0][0].toString(), "Error saving data to " + refused + "/x.csv");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), failures[0][0].toString());
     EXPECT_EQ(presenter.signal_data().size(), 2u) << "the counts are kept";
