@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
                     "  lumivane-sim > sim.txt &\n"
                     "  export \"$(sed -n 2p sim.txt)\"\n"
                     "  lumivane-cli devices\n"
-                    "Control lines on standard input: fault SPEC, clear, drop "
+                    "Control lines on standard input: fault KIND[:MATCH[:COUNT]], clear, drop "
                     "silent|hangup|stall|busy,\nrestore, sample KIND, timing MODE, time.\n\n") +
         EXTRA_PORTS_HELP);
     CLI11_PARSE(app, argc, argv);
