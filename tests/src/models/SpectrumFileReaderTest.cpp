@@ -1,0 +1,320 @@
+#include "models/SpectrumFileReader.h"
+#include "models/SavedScanFile.h"
+#include "models/data_models/ClickablePlotItem.h"
+
+#include "TavrelCommon/TextForm.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Values as the file writes them, so that not-a-number compares equal to itself.
+QStringList texts(const QList<double>& values) {
+    QStringList list;
+    for (const double value : values)
+        list << format_real(value);
+    return list;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+MeasurementSettings settingsOf(const QString& type, qsizetype points) {
+    MeasurementSettings settings;
+    settings.measurement_type = type;
+    settings.start_wavelength = 400;
+    settings.end_wavelength = 400 + static_cast<double>(points - 1) * 0.5;
+    settings.step_wavelength = 0.5;
+    settings.delay = 0.125;
+    settings.accumulation = 3;
+    settings.averaging = 2;
+    settings.light_power = 55;
+    return settings;
+}
+
+SpectrumPtr makeSpectrum(const QString& type, qsizetype points, bool isReference = false) {
+    auto spectrum = std::make_shared<Spectrum>();
+    spectrum->settings = settingsOf(type, points);
+    QList<double> plotted;
+    for (qsizetype i = 0; i < points; ++i) {
+        spectrum->wavelengths << 400.0 + static_cast<double>(i) * 0.5;
+        spectrum->counts << 1000 + i * 37 - (i == 2 ? 2000 : 0);
+        plotted << static_cast<double>(spectrum->counts.last());
+    }
+    spectrum->name = type + " 7";
+    spectrum->measurement_type = type;
+    spectrum->timestamp = "2024-05-01 12:00:00";
+    spectrum->colour = "#A1B2C3";
+    spectrum->is_reference = isReference;
+    spectrum->index = 7;
+    spectrum->plot_item =
+        std::make_shared<ClickablePlotItem>(spectrum->wavelengths, plotted, 7, QPen());
+    return spectrum;
+}
+
+// Attaches a reference of the same length and values of the kind the type computes.
+void attachReference(Spectrum& spectrum, const QString& name) {
+    auto reference = makeSpectrum(spectrum.measurement_type, spectrum.wavelengths.size(), true);
+    reference->name = name;
+    QList<double> plotted;
+    for (qsizetype i = 0; i < spectrum.counts.size(); ++i) {
+        reference->counts[i] = 5000 + i;
+        const bool fluorescence = spectrum.measurement_type.startsWith("Fluorescence");
+        plotted << (fluorescence ? static_cast<double>(spectrum.counts[i] - reference->counts[i])
+                                 : 1.0 / 3.0 + static_cast<double>(i) * 1e-7);
+    }
+    spectrum.reference = reference;
+    spectrum.plot_item->setData(spectrum.wavelengths, plotted);
+}
+
+struct RoundTripCase {
+    const char* label;
+    QString type;
+    qsizetype points;
+    bool isReference;
+    QString reference; // the attached reference's name; none when null
+    std::function<void(Spectrum&)> adjust;
+};
+
+void unchanged(Spectrum&) {}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, ReadingAndSavingAgainGivesTheSameBytes) {
+    const RoundTripCase& c = GetParam();
+    SpectrumPtr original = makeSpectrum(c.type, c.points, c.isReference);
+    if (!c.reference.isNull())
+        attachReference(*original, c.reference);
+    c.adjust(*original);
+    const QString folder = test_support::temporaryFolder();
+    const QString path = save_spectrum(*original, folder);
+
+    const SpectrumPtr read = read_spectrum_file(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->wavelengths, original->wavelengths);
+    EXPECT_EQ(read->counts, original->counts);
+    EXPECT_EQ(read->name, original->name);
+    EXPECT_EQ(read->measurement_type, original->measurement_type);
+    EXPECT_EQ(read->timestamp, original->timestamp);
+    EXPECT_EQ(read->colour, original->colour);
+    EXPECT_EQ(read->notes, original->notes);
+    EXPECT_EQ(read->is_reference, original->is_reference);
+    EXPECT_EQ(read->settings, original->settings);
+    EXPECT_FALSE(read->index.has_value());
+    EXPECT_EQ(texts(read->plottedValues()), texts(original->plottedValues()));
+    ASSERT_EQ(bool(read->reference), bool(original->reference));
+    if (original->reference) {
+        EXPECT_EQ(read->reference->name, original->reference->name);
+        EXPECT_EQ(read->reference->counts, original->reference->counts);
+        EXPECT_EQ(read->reference->wavelengths.size(), original->reference->counts.size());
+        EXPECT_TRUE(read->reference->is_reference);
+    }
+
+    const QString again = QDir(folder).filePath("again.csv");
+    save_spectrum_to(*read, again);
+    EXPECT_EQ(readAll(again), readAll(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTypeWithAndWithoutReference, RoundTrip,
+    testing::Values(
+        RoundTripCase{"Absorbance", "Absorbance", 3, false, {}, unchanged},
+        RoundTripCase{"AbsorbanceWithReference", "Absorbance", 3, false, "Blank 1", unchanged},
+        RoundTripCase{"Transmission", "Transmission", 21, false, {}, unchanged},
+        RoundTripCase{"TransmissionWithReference", "Transmission", 21, false, "Blank 2", unchanged},
+        RoundTripCase{"Emission",
+                      "Fluorescence Emission",
+                      5,
+                      false,
+                      {},
+                      [](Spectrum& s) {
+                          s.settings.light_source = 1;
+                          s.settings.excite_wavelength = 385.5;
+                      }},
+        RoundTripCase{"EmissionWithReference", "Fluorescence Emission", 16, false, "Buffer",
+                      [](Spectrum& s) { s.settings.light_source = 2; }},
+        RoundTripCase{"Excitation",
+                      "Fluorescence Excitation",
+                      4,
+                      false,
+                      {},
+                      [](Spectrum& s) { s.settings.measure_wavelength = 520.0; }},
+        RoundTripCase{"ExcitationWithReference", "Fluorescence Excitation", 4, false, "Dark",
+                      [](Spectrum& s) { s.settings.measure_wavelength = 520.0; }},
+        RoundTripCase{"ReferenceSpectrum", "Transmission", 30, true, {}, unchanged},
+        RoundTripCase{"PeriodicWithNotesThatNeedQuoting",
+                      "Absorbance",
+                      2,
+                      false,
+                      {},
+                      [](Spectrum& s) {
+                          s.settings.time_interval = 60.0;
+                          s.settings.total_duration = 3600.0;
+                          s.name = "Probe, \"dilute\" µ";
+                          s.notes = "line one\r\nline two, with \"quotes\"\nthird";
+                      }},
+        RoundTripCase{"ReferenceWithEmptyNameAndNumbersOfEveryForm", "Absorbance", 3, false, "",
+                      [](Spectrum& s) {
+                          s.plot_item->setData(
+                              s.wavelengths,
+                              {std::numeric_limits<double>::infinity(), std::nan(""), 1e-05});
+                          s.counts = {-5, 0, 9007199254740993};
+                      }},
+        RoundTripCase{"ReferenceNamedNone", "Transmission", 2, false, "None", unchanged}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.label; });
+
+TEST(SpectrumFileReader, AReferenceLongerThanAStoppedScanKeepsItsCounts) {
+    SpectrumPtr original = makeSpectrum("Absorbance", 6);
+    attachReference(*original, "Blank 1");
+    // The scan was stopped after three of its six points.
+    original->wavelengths = original->wavelengths.mid(0, 3);
+    original->counts = original->counts.mid(0, 3);
+    original->plot_item->setData(original->wavelengths, original->plottedValues().mid(0, 3));
+    const QString path = save_spectrum(*original, test_support::temporaryFolder());
+
+    const SpectrumPtr read = read_spectrum_file(path);
+    EXPECT_EQ(read->wavelengths.size(), 3);
+    ASSERT_TRUE(read->reference);
+    EXPECT_EQ(read->reference->counts, original->reference->counts);
+    EXPECT_EQ(read->reference->wavelengths,
+              QList<double>({400.0, 400.5, 401.0, 401.5, 402.0, 402.5}));
+}
+
+struct DamageCase {
+    const char* label;
+    std::function<QByteArray(QByteArray)> damage;
+    int line;        // 0: the file as a whole
+    QString problem; // a part of the message
+};
+
+class DamagedFile : public testing::TestWithParam<DamageCase> {};
+
+// Line 1 is the header; the 5 points are on lines 2 to 6, the notes on line 6, the settings end on
+// line 15.
+TEST_P(DamagedFile, IsRefusedNamingTheFileAndTheLine) {
+    const DamageCase& c = GetParam();
+    SpectrumPtr original = makeSpectrum("Absorbance", 5);
+    original->notes = "clean";
+    const QString folder = test_support::temporaryFolder();
+    const QByteArray bytes = readAll(save_spectrum(*original, folder));
+    const QString path = QDir(folder).filePath("damaged.csv");
+    writeAll(path, c.damage(bytes));
+
+    try {
+        read_spectrum_file(path);
+        FAIL() << "the damaged file was read";
+    } catch (const SpectrumFileError& error) {
+        EXPECT_EQ(error.line(), c.line) << error.message().toStdString();
+        EXPECT_EQ(error.path(), path);
+        EXPECT_TRUE(error.problem().contains(c.problem)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().startsWith(
+            c.line ? QString("%1, line %2: ").arg(path).arg(c.line) : path + ": "))
+            << error.message().toStdString();
+    }
+}
+
+QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+    return bytes.replace(from, to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    testing::Values(
+        DamageCase{"CutInTheMiddleOfALine", [](QByteArray b) { return b.left(b.size() - 3); }, 15,
+                   "cut short"},
+        DamageCase{"CutAtALineEndInsideTheSettings",
+                   [](QByteArray b) { return b.left(b.indexOf(",,,Averaging")); }, 14,
+                   "\"Averaging\" is missing"},
+        DamageCase{"CutInsideTheHeader", [](QByteArray b) { return b.left(10); }, 1, "cut short"},
+        DamageCase{"Empty", [](QByteArray) { return QByteArray(); }, 0, "empty"},
+        DamageCase{"WrongHeader",
+                   [](QByteArray b) { return replaced(b, "Wavelength (nm),", "Lambda,"); }, 1,
+                   "not a spectrum file saved by"},
+        DamageCase{"UnknownMeasurement",
+                   [](QByteArray b) { return replaced(b, "nm),Absorbance\r", "nm),Turbidity\r"); },
+                   1, "no measurement"},
+        DamageCase{"ACellTooMany", [](QByteArray b) { return replaced(b, "400.5,", "400,5,"); }, 3,
+                   "the line has 6 cells; 5 are expected"},
+        DamageCase{"NonNumericWavelength",
+                   [](QByteArray b) { return replaced(b, "400.5,", "400.5nm,"); }, 3,
+                   "\"400.5nm\" in the column \"Wavelength (nm)\" is not a number"},
+        DamageCase{"NonNumericCount", [](QByteArray b) { return replaced(b, "1111", "11 11"); }, 5,
+                   "\"11 11\" in the column \"Absorbance\" is not a whole number"},
+        DamageCase{"RealCount", [](QByteArray b) { return replaced(b, "1111", "1111.0"); }, 5,
+                   "not a whole number"},
+        DamageCase{"NonNumericSetting",
+                   [](QByteArray b) { return replaced(b, "Delay (s),0.125", "Delay (s),fast"); },
+                   12, "the Delay (s) \"fast\" is not a number"},
+        DamageCase{"UnknownLightSource",
+                   [](QByteArray b) {
+                       return replaced(b, "Light Power (%),55\r\n",
+                                       "Light Power (%),55\r\n,,,Light Source,Red\r\n");
+                   },
+                   16, "the Light Source \"Red\" is not \"White\" or \"UV\""},
+        DamageCase{
+            "MissingLightPower",
+            [](QByteArray b) { return replaced(b, "Light Power (%),55", "Light Source,Red"); }, 15,
+            "the setting \"Light Power (%)\" is missing before \"Light Source\""},
+        DamageCase{"AGapInTheData",
+                   [](QByteArray b) { return replaced(b, "\r\n400.5,1037,", "\r\n,1037,"); }, 4,
+                   "has a value after an empty cell"},
+        DamageCase{"FewerCountsThanWavelengths",
+                   [](QByteArray b) { return replaced(b, "402.0,1148,", "402.0,,"); }, 6,
+                   "there are 5 wavelengths but 4 counts"},
+        DamageCase{"AnotherProgramsCsv", [](QByteArray) { return QByteArray("id,value\n1,2\n"); },
+                   1, "the first column is headed \"id\""},
+        DamageCase{"NotUtf8",
+                   [](QByteArray b) {
+                       return replaced(b, "Notes,clean",
+                                       "Notes,cl\xff\xfe"
+                                       "ean");
+                   },
+                   6, "not UTF-8"},
+        DamageCase{"UnclosedQuote",
+                   [](QByteArray b) { return replaced(b, "Notes,clean", "Notes,\"clean"); }, 6,
+                   "ends inside a quoted cell"},
+        DamageCase{"ReferenceNamedWithoutCounts",
+                   [](QByteArray b) { return replaced(b, "Reference,None", "Reference,Blank"); }, 7,
+                   "holds no reference counts"},
+        DamageCase{"TypesDisagree",
+                   [](QByteArray b) {
+                       return replaced(b, "Measurement Type,Absorbance\r\n401.0",
+                                       "Measurement Type,Transmission\r\n401.0");
+                   },
+                   1, "the details \"Transmission\""},
+        DamageCase{"TooLarge",
+                   [](QByteArray b) { return b + QByteArray(MAX_SPECTRUM_FILE_SIZE, '\n'); }, 0,
+                   "larger than 8 MiB"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return info.param.label; });
+
+TEST(SpectrumFileReader, AMissingFileOrAFolderIsNamed) {
+    const QString folder = test_support::temporaryFolder();
+    const QString missing = QDir(folder).filePath("nothing.csv");
+    for (const QString& path : {missing, folder}) {
+        try {
+            read_spectrum_file(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const SpectrumFileError& error) {
+            EXPECT_EQ(error.line(), 0);
+            EXPECT_TRUE(error.message().startsWith(path + ": ")) << error.message().toStdString();
+        }
+    }
+}
+
+} // namespace
