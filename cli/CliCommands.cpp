@@ -8,12 +8,15 @@
 #include "models/BaseMeasurement.h"
 #include "models/ControlRunner.h"
 #include "models/MeasurementFactory.h"
+#include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
 #include "simulator/InstrumentSimulator.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -31,6 +34,8 @@ const QString SCAN_ERROR = "Error during measurement: ";
 constexpr const char* CONTROL_COMM_ERROR =
     "Error communicating with connected device. Please check the connection and try again.";
 constexpr const char* DETECTOR_STOPPED = ", reading of the photodetector has been stopped.";
+constexpr const char* NOT_LOGGED =
+    "Saved %1, but it could not be recorded in the log of saved files: %2";
 
 // Writes one message at once, so that it never lands behind the progress line.
 void say(QTextStream& err, const QString& text) {
@@ -180,14 +185,24 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
             progress.finish();
             if (!command.name.isEmpty())
                 spectrum->name = namedSpectrum(command.name, spectrum->index.value_or(0));
+            QString path;
             try {
-                out << save_spectrum(*spectrum, command.output) << "\n";
+                path = save_spectrum(*spectrum, command.output);
+                out << path << "\n";
                 out.flush();
                 ++spectra;
             } catch (const std::exception&) {
                 const ErrorInfo error = ErrorInfo::current();
                 log_traceback(cliLogger(), error);
                 say(err, "Could not save " + spectrum->name + ": " + error.message);
+                failed = true;
+                return;
+            }
+            try {
+                record_saved_file(path, spectrum->instrument, spectrum->settings);
+            } catch (const SavedFilesLogError& error) {
+                log_traceback(cliLogger(), ErrorInfo::current());
+                say(err, QString(NOT_LOGGED).arg(path, error.message()));
                 failed = true;
             }
         });
@@ -302,10 +317,81 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
     return failed || received < command.count ? EXIT_FAILED : 0;
 }
 
+namespace {
+
+// The files a verify argument stands for: the file itself, or a folder's CSV and TXT files, in
+// its subfolders too, in name order.
+QStringList filesToVerify(const QString& path) {
+    if (!QFileInfo(path).isDir())
+        return {path};
+    QStringList files;
+    QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix == "csv" || suffix == "txt")
+            files << file;
+    }
+    files.sort();
+    return files;
+}
+
+QString stateText(SavedFileState state) {
+    switch (state) {
+    case SavedFileState::Unchanged:
+        return "unchanged";
+    case SavedFileState::Changed:
+        return "changed since it was saved";
+    case SavedFileState::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+} // namespace
+
+int run_verify(const VerifyCommand& command, QTextStream& out, QTextStream& err) {
+    const SavedFilesLog log;
+    QHash<QString, SavedFileEntry> entries;
+    QStringList warnings;
+    try {
+        entries = log.latestEntries(&warnings);
+    } catch (const SavedFilesLogError& error) {
+        err << error.message() << "\n";
+        return EXIT_FAILED;
+    }
+    for (const QString& warning : warnings)
+        say(err, QString("Warning: the log of saved files %1, %2; the line is skipped.")
+                     .arg(log.path(), warning));
+
+    bool allUnchanged = true;
+    for (const QString& path : command.paths) {
+        if (!QFileInfo::exists(path)) {
+            say(err, path + ": no such file or folder");
+            allUnchanged = false;
+            continue;
+        }
+        const QStringList files = filesToVerify(path);
+        if (files.isEmpty()) {
+            say(err, path + ": the folder holds no CSV or TXT files");
+            allUnchanged = false;
+        }
+        for (const QString& file : files) {
+            const SavedFileState state = saved_file_state(file, entries);
+            allUnchanged = allUnchanged && state == SavedFileState::Unchanged;
+            out << file << ": " << stateText(state) << "\n";
+        }
+    }
+    out.flush();
+    return allUnchanged ? 0 : EXIT_FAILED;
+}
+
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err) {
     if (const auto* devices = std::get_if<DevicesCommand>(&options.command))
         return run_devices(*devices, out, err);
     if (const auto* scan = std::get_if<ScanCommand>(&options.command))
         return run_scan(*scan, out, err);
+    if (const auto* verify = std::get_if<VerifyCommand>(&options.command))
+        return run_verify(*verify, out, err);
     return run_read(std::get<ReadCommand>(options.command), out, err);
 }

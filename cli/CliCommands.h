@@ -4,12 +4,16 @@
 
 #include <QTextStream>
 
-// The three commands. Each returns the process's exit status: 0 on success, 1 when the
+// The commands. Each returns the process's exit status: 0 on success, 1 when the
 // instrument failed or nothing was measured (the reason written to `err`). A QCoreApplication
 // must exist.
 int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err);
 int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err);
 int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err);
+// One line per file, "{path}: unchanged", "{path}: changed since it was saved" or "{path}:
+// unknown"; 0 only when every file is unchanged. Damaged lines of the log are skipped with a
+// warning on `err`.
+int run_verify(const VerifyCommand& command, QTextStream& out, QTextStream& err);
 
 // Runs the command of the options.
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err);

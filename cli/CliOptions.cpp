@@ -180,6 +180,16 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         ->check(CLI::Range(1, 100000000));
     addInstrumentOptions(*read, port, simulate, true);
 
+    auto* verify = app.add_subcommand(
+        "verify", "Check saved files against the log of saved files: each file is reported as "
+                  "\"unchanged\", \"changed since it was saved\" or \"unknown\" (not in the "
+                  "log), one line each. Exit status 0 only when every file is unchanged.");
+    std::vector<std::string> verifyPaths;
+    verify
+        ->add_option("PATH", verifyPaths,
+                     "Files, or folders whose .csv and .txt files (in subfolders too) are checked.")
+        ->required();
+
     const auto usage = [&](const std::string& message) {
         err << PROGRAM << ": error: " << message << "\nTry '" << PROGRAM << " --help'.\n";
         return EXIT_USAGE;
@@ -202,6 +212,14 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         readCommand.emission = detector == "emission";
         readCommand.instrument = instrumentChoice(*read, port, simulate);
         options.command = readCommand;
+        return options;
+    }
+
+    if (verify->parsed()) {
+        VerifyCommand verifyCommand;
+        for (const std::string& path : verifyPaths)
+            verifyCommand.paths << QString::fromStdString(path);
+        options.command = verifyCommand;
         return options;
     }
 

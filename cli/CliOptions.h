@@ -3,6 +3,7 @@
 #include "models/data_models/SettingsData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <iosfwd>
 #include <optional>
@@ -33,9 +34,13 @@ struct ReadCommand {
     InstrumentChoice instrument;
 };
 
+struct VerifyCommand {
+    QStringList paths; // files, or folders whose CSV and TXT files are checked
+};
+
 struct CliOptions {
     bool debug = false;
-    std::variant<DevicesCommand, ScanCommand, ReadCommand> command;
+    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand> command;
 };
 
 constexpr int EXIT_FAILED = 1;

@@ -62,7 +62,7 @@ BaseMeasurement::BaseMeasurement(const TavrelFluorometerDetails& device,
                                  const ReferenceArgument& reference)
     : measurement_signals(new MeasurementSignals),
       fluorometer(make_instrument(device.address, device.is_photometer)), settings(settings),
-      is_reference(std::holds_alternative<QString>(reference)),
+      device(device), is_reference(std::holds_alternative<QString>(reference)),
       reference(std::holds_alternative<SpectrumPtr>(reference) ? std::get<SpectrumPtr>(reference)
                                                                : nullptr),
       logger(get_logger("src.models.BaseMeasurement")) {
@@ -218,6 +218,7 @@ void BaseMeasurement::_runMeasurement() {
     spectrum->index = measurement_index;
     spectrum->plot_item = std::move(item);
     spectrum->reference = reference;
+    spectrum->instrument = device;
     emit measurement_signals->spectrum_signal(spectrum);
 }
 

@@ -81,6 +81,7 @@ public:
     const LaterPtr<MeasurementSignals> measurement_signals;
     const std::unique_ptr<Spectrophotometer> fluorometer;
     const MeasurementSettings settings;
+    const TavrelFluorometerDetails device; // the instrument the spectra are measured on
     const bool is_reference;
     SpectrumPtr reference;
     FluoroMonochromator* monochromator = nullptr; // chosen by the kind

@@ -214,6 +214,8 @@ void ControlHandler::updateTheme(const QString& theme) {
 
 void ControlHandler::deviceChanged(const std::optional<TavrelFluorometerDetails>& details) {
     log_message(logger_, "Device changed to: " + (details ? details->toString() : "None"));
+    absorb_pd_presenter->setInstrument(details);
+    emit_pd_presenter->setInstrument(details);
     resetSplitters();
     if (!details) {
         device.reset();

@@ -77,3 +77,98 @@ TEST(CliSpectrumFiles, EveryTypeReadsBackAndSavesToTheSameBytes) {
         EXPECT_EQ(readAll(again), readAll(path));
     }
 }
+
+namespace {
+
+// Runs lumivane-cli with the saved-files log at `log`.
+CliRun runLogged(const QString& log, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LUMIVANE_SAVED_FILES_LOG", log);
+    return runCli(arguments, environment);
+}
+
+QStringList sortedLines(const QString& text) {
+    QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+void append(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(CliSavedFilesLog, ScansAreRecordedAndVerified) {
+    auto instrument = startInstrument();
+    const QString folder = test_support::temporaryFolder();
+    const QString log = QDir(folder).filePath("log/saved-files.jsonl");
+    const QString spectra = QDir(folder).filePath("spectra");
+    ASSERT_TRUE(QDir().mkpath(spectra + "/day 2"));
+    QStringList saved;
+    for (const QString& output : {spectra, spectra + "/day 2"}) {
+        const CliRun run =
+            runLogged(log, {"scan", "--type", "Absorbance", "--start", "400", "--end", "402",
+                            "--step", "1", "--output", output, "--port", instrument->slavePath()});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        saved << run.out.trimmed();
+    }
+    const QList<QByteArray> entries = readAll(log).trimmed().split('\n');
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0].contains("\"settings\":{\"accumulation\":1,")) << entries[0].data();
+    EXPECT_TRUE(entries[0].contains("\"instrument\":{\"firmware\":")) << entries[0].data();
+
+    CliRun run = runLogged(log, {"verify", saved[0]});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, saved[0] + ": unchanged\n");
+
+    const QString unknown = QDir(spectra).filePath("notes.txt");
+    append(unknown, "not saved by the program\n");
+    append(QDir(spectra).filePath("picture.png"), "ignored: neither CSV nor TXT");
+    run = runLogged(log, {"verify", spectra});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(sortedLines(run.out), sortedLines(saved[0] + ": unchanged\n" + saved[1] +
+                                                ": unchanged\n" + unknown + ": unknown\n"));
+
+    // An edit, a truncation, a damaged log line and a path that does not exist.
+    append(saved[0], "1,2\r\n");
+    QFile truncated(saved[1]);
+    ASSERT_TRUE(truncated.resize(truncated.size() - 10));
+    append(log, "{\"path\": \"/nowhere.csv\", \"si\n");
+    run = runLogged(log, {"verify", saved[0], saved[1], QDir(folder).filePath("missing.csv")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, saved[0] + ": changed since it was saved\n" + saved[1] +
+                           ": changed since it was saved\n");
+    EXPECT_TRUE(run.err.contains("line 3: not a JSON object; the line is skipped"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("missing.csv: no such file or folder")) << run.err.toStdString();
+
+    // Saving again makes the last entry count.
+    const CliRun again =
+        runLogged(log, {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step",
+                        "1", "--output", spectra, "--port", instrument->slavePath()});
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    run = runLogged(log, {"verify", again.out.trimmed()});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+
+    EXPECT_EQ(runLogged(log, {"verify"}).status, 2);
+}
+
+TEST(CliSavedFilesLog, ALogThatCannotBeWrittenFailsTheScanAfterTheFileIsSaved) {
+    auto instrument = startInstrument();
+    const QString folder = test_support::temporaryFolder();
+    const QString blocked = QDir(folder).filePath("blocked");
+    append(blocked, ""); // a file where the log's folder should be
+    const CliRun run =
+        runLogged(blocked + "/saved-files.jsonl",
+                  {"scan", "--type", "Absorbance", "--start", "400", "--end", "401", "--step", "1",
+                   "--output", folder, "--port", instrument->slavePath()});
+    EXPECT_EQ(run.status, 1);
+    const QString path = run.out.trimmed();
+    EXPECT_TRUE(read_spectrum_file(path)) << "the spectrum itself is saved";
+    EXPECT_TRUE(run.err.contains("Saved " + path +
+                                 ", but it could not be recorded in the log of saved files: "))
+        << run.err.toStdString();
+}

@@ -2,6 +2,8 @@
 
 #include "SettingsData.h"
 
+#include "TavrelDeviceFinder/DeviceDetails.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -34,6 +36,8 @@ struct Spectrum {
     std::optional<int> index;
     std::shared_ptr<ClickablePlotItem> plot_item;
     SpectrumPtr reference;
+    // The instrument that measured it; none for a spectrum read back from a file.
+    std::optional<TavrelFluorometerDetails> instrument;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;

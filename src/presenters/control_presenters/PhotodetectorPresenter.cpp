@@ -10,6 +10,7 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 #include "TavrelWidgets/WidgetUtilities.h"
+#include "models/SavedFilesLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -175,5 +176,19 @@ void PhotodetectorHandler::saveData() {
         emit save_failed_signal(message);
         return;
     }
+    try {
+        record_saved_file(path, instrument_, std::nullopt);
+    } catch (const SavedFilesLogError& error) {
+        log_traceback(logger_, ErrorInfo::current());
+        const QString message = tr(NOT_LOGGED).arg(path, error.message());
+        emit message_signal(message);
+        emit save_failed_signal(message);
+        return;
+    }
     emit message_signal(tr("Data saved to %1").arg(path));
+}
+
+void PhotodetectorHandler::setInstrument(
+    const std::optional<TavrelFluorometerDetails>& instrument) {
+    instrument_ = instrument;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TavrelCommon/Logging.h"
+#include "TavrelDeviceFinder/DeviceDetails.h"
 #include "models/RollingCounts.h"
 
 #include <QList>
@@ -23,6 +24,9 @@ class PhotodetectorHandler : public QObject {
 public:
     static constexpr int MAX_SENTINEL = -100000000;
     static constexpr int MIN_SENTINEL = 100000000;
+    // "Data saved to {path}, but ...: {reason}"
+    static constexpr const char* NOT_LOGGED =
+        "Data saved to %1, but it could not be recorded in the log of saved files: %2";
 
     explicit PhotodetectorHandler(PhotodetectorWidget* view, QObject* parent = nullptr);
 
@@ -41,6 +45,8 @@ public:
 
     QString last_dir() const { return last_dir_; }
     void set_last_dir(const QString& directory);
+    // The instrument whose counts the panel shows, recorded with every file it saves.
+    void setInstrument(const std::optional<TavrelFluorometerDetails>& instrument);
     int data_length() const { return data_length_; }
     const RollingCounts& signal_data() const { return signal_data_; }
     int max_count() const { return max_count_; }
@@ -55,7 +61,7 @@ signals:
     void read_toggle_signal(bool read);
     void auto_baseline_signal();
     void temp_comp_signal(bool state);
-    // "Data saved to {path}" or "Error saving data to {path}".
+    // "Data saved to {path}", "Error saving data to {path}" or NOT_LOGGED.
     void message_signal(const QString& message);
     // A save that failed, as a message for the user's warning dialog.
     void save_failed_signal(const QString& message);
@@ -68,6 +74,7 @@ private:
     void _redrawPlot();
 
     QString last_dir_;
+    std::optional<TavrelFluorometerDetails> instrument_;
     int data_length_ = 1000;
     RollingCounts signal_data_{1000};
     int max_count_ = MAX_SENTINEL;

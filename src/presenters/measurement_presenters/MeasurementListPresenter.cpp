@@ -8,6 +8,7 @@
 #include "models/DataTable.h"
 #include "models/FluorescenceMeasurement.h"
 #include "models/MeasurementList.h"
+#include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
 #include "models/TransmissionMeasurement.h"
 #include "models/data_models/ClickablePlotItem.h"
@@ -289,15 +290,28 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
     TabSettings().setLastDir(last_dir);
 
     QStringList failed;
+    QStringList unlogged;
+    QString logFailure;
     for (const SpectrumPtr& spectrum : spectra) {
+        QString path;
         try {
-            _saveSpectrum(spectrum, target);
+            path = _saveSpectrum(spectrum, target);
             list_model->setSaved(spectrum);
         } catch (...) {
             log_traceback(logger(), ErrorInfo::current());
             failed << spectrum->name;
+            continue;
+        }
+        try {
+            record_saved_file(path, spectrum->instrument, spectrum->settings);
+        } catch (const SavedFilesLogError& error) {
+            log_traceback(logger(), ErrorInfo::current());
+            unlogged << spectrum->name;
+            logFailure = error.message();
         }
     }
+    if (!unlogged.isEmpty())
+        emit warning_signal(QString(NOT_LOGGED_WARNING).arg(unlogged.join(", "), logFailure));
     if (failed.isEmpty())
         return true;
     emit warning_signal(QString("The following spectra could not be saved due to an error: "
@@ -308,7 +322,7 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
     return false;
 }
 
-void MeasurementListHandler::_saveSpectrum(const SpectrumPtr& spectrum, const QString& folder) {
+QString MeasurementListHandler::_saveSpectrum(const SpectrumPtr& spectrum, const QString& folder) {
     const QString name = spectrum_file_name(*spectrum);
     QString path = QDir(folder).filePath(name);
     for (int copy = 2; QFileInfo::exists(path) && written_files_.value(path) != spectrum.get();
@@ -319,6 +333,7 @@ void MeasurementListHandler::_saveSpectrum(const SpectrumPtr& spectrum, const QS
     }
     save_spectrum_to(*spectrum, path);
     written_files_.insert(path, spectrum.get());
+    return path;
 }
 
 bool MeasurementListHandler::hasUnsavedSpectra() const {

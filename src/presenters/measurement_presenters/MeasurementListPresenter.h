@@ -29,6 +29,10 @@ public:
         "Selected reference spectrum length does not match measurement length.";
     static constexpr const char* WAVELENGTH_WARNING =
         "Selected reference spectrum was measured at other wavelengths than this measurement.";
+    // "{names}" are the spectra saved but not recorded, "{reason}" the log's failure.
+    static constexpr const char* NOT_LOGGED_WARNING =
+        "The following spectra were saved, but could not be recorded in the log of saved files: "
+        "%1.\n%2";
 
     explicit MeasurementListHandler(MeasurementListSideBar* view, QObject* parent = nullptr);
 
@@ -77,7 +81,8 @@ private:
     void _checkStateChanged(const SpectrumPtr& spectrum);
     // Writes one spectrum's file; a name taken by a file this spectrum did not write gets a
     // " (2)", " (3)" ... suffix. Throws FileError.
-    void _saveSpectrum(const SpectrumPtr& spectrum, const QString& folder);
+    // Writes the spectrum's file and gives its path; throws FileError.
+    QString _saveSpectrum(const SpectrumPtr& spectrum, const QString& folder);
 
     QHash<QString, const Spectrum*> written_files_;
 };

@@ -1,5 +1,6 @@
 #include "support/ModalAnswer.h"
 
+#include "models/SavedFilesLog.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
 
@@ -176,6 +177,36 @@ TEST_F(PhotodetectorPanel, AFailedSaveIsReportedNotPassedOffAsSuccess) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), failures[0][0].toString());
     EXPECT_EQ(presenter.signal_data().size(), 2u) << "the counts are kept";
+}
+
+TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
+    const QString folder = test_support::temporaryFolder();
+    const QString log = QDir(folder).filePath("saved-files.jsonl");
+    qputenv(SavedFilesLog::PATH_VARIABLE, log.toUtf8());
+    TavrelFluorometerDetails instrument;
+    instrument.product_id = "SPF";
+    instrument.serial_no = 77;
+    presenter.setInstrument(instrument);
+    QSignalSpy failures(&presenter, &PhotodetectorHandler::save_failed_signal);
+    receive({5, 6});
+    saveAs(folder, "counts.txt", "*.txt");
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(saved_file_state(folder + "/counts.txt", SavedFilesLog(log).latestEntries()),
+              SavedFileState::Unchanged);
+    const QByteArray line = contents(log);
+    EXPECT_TRUE(line.contains("\"serial_number\":77")) << line.data();
+    EXPECT_TRUE(line.contains("\"settings\":null")) << line.data();
+
+    // The log cannot be written: the counts are saved and the user is told.
+    qputenv(SavedFilesLog::PATH_VARIABLE, (folder + "/counts.txt/saved-files.jsonl").toUtf8());
+    saveAs(folder, "more.csv", "*.csv");
+    qunsetenv(SavedFilesLog::PATH_VARIABLE);
+    EXPECT_EQ(contents(folder + "/more.csv"), QByteArray("5\r\n6\r\n"));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0][0].toString().startsWith(
+        "Data saved to " + folder +
+        "/more.csv, but it could not be recorded in the log of saved files: "))
+        << failures[0][0].toString().toStdString();
 }
 
 TEST_F(PhotodetectorPanel, ButtonsReportUserClicksOnly) {

@@ -3,6 +3,8 @@
 #include "TavrelWidgets/ColourSpinBox.h"
 #include "TavrelWidgets/SaveLineEdit.h"
 #include "models/MeasurementList.h"
+#include "models/SavedFilesLog.h"
+#include "models/SavedScanFile.h"
 #include "models/data_models/ClickablePlotItem.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "views/measurement_views/DetailsView.h"
@@ -15,6 +17,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -206,6 +210,44 @@ TEST(MeasurementList, SavingWritesOneFilePerSpectrumAndNeverOverwritesAnother) {
               QStringList("The following spectra could not be saved due to an error: Absorbance "
                           "1.Please check that you have permission to write to the selected "
                           "directory.\nFor more information, please see the log file."));
+}
+
+TEST(MeasurementList, SavedSpectraAreRecordedInTheLogOfSavedFiles) {
+    List list;
+    const QString folder = test_support::temporaryFolder();
+    const SpectrumPtr spectrum = list.add(makeSpectrum("Absorbance", 1, 400, 402));
+    TavrelFluorometerDetails instrument;
+    instrument.product_id = "SPF";
+    instrument.serial_no = 4711;
+    spectrum->instrument = instrument;
+    ASSERT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder));
+    const QString path = QDir(folder).filePath(spectrum_file_name(*spectrum));
+    EXPECT_EQ(saved_file_state(path, SavedFilesLog().latestEntries()), SavedFileState::Unchanged);
+    QJsonObject entry;
+    for (const QByteArray& line : [] {
+             QFile log(SavedFilesLog::defaultPath());
+             return log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
+         }())
+        if (const QJsonObject object = QJsonDocument::fromJson(line).object();
+            object["path"].toString() == path)
+            entry = object;
+    EXPECT_EQ(entry["instrument"].toObject()["serial_number"].toInt(), 4711);
+    EXPECT_EQ(entry["settings"].toObject()["measurement_type"].toString(), "Absorbance");
+    EXPECT_TRUE(list.warnings.isEmpty());
+
+    // A log that cannot be written is reported; the file itself is saved.
+    const QString blocked = QDir(folder).filePath("blocked");
+    QFile(blocked).open(QIODevice::WriteOnly);
+    qputenv(SavedFilesLog::PATH_VARIABLE, (blocked + "/saved-files.jsonl").toUtf8());
+    const QString other = test_support::temporaryFolder();
+    EXPECT_TRUE(list.handler.saveSpectraData(QList<int>{1}, other));
+    qunsetenv(SavedFilesLog::PATH_VARIABLE);
+    EXPECT_EQ(filesIn(other), QStringList(spectrum_file_name(*spectrum)));
+    ASSERT_EQ(list.warnings.size(), 1);
+    EXPECT_TRUE(list.lastWarnings()[0].startsWith(
+        "The following spectra were saved, but could not be recorded in the log of saved files: "
+        "Absorbance 1.\nCould not create the folder of the saved-files log"))
+        << list.lastWarnings()[0].toStdString();
 }
 
 TEST(MeasurementList, SaveWithNothingSelectedAsksNothing) {

@@ -1,0 +1,245 @@
+#include "SavedFilesLog.h"
+
+#include "util/Defaults.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString reason(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// An open log file, locked for this process until it is closed.
+class LockedLog {
+public:
+    explicit LockedLog(const QByteArray& name)
+        : fd_(::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644)) {}
+    ~LockedLog() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    LockedLog(const LockedLog&) = delete;
+    LockedLog& operator=(const LockedLog&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int lockInterruptibly(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+// Appends one line with a single write() while holding the lock. A line that does not go in
+// whole is taken out again, so that the next entry starts on a line of its own; so is the end of
+// a line that an earlier, interrupted writer left without its line feed.
+void appendLine(const QString& log_path, QByteArray line) {
+    const auto fail = [&](int error) {
+        throw SavedFilesLogError(
+            QString("Could not write the saved-files log '%1': %2").arg(log_path, reason(error)));
+    };
+    const QString folder = QFileInfo(log_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw SavedFilesLogError(
+            QString("Could not create the folder of the saved-files log '%1'").arg(log_path));
+    const LockedLog log(QFile::encodeName(log_path));
+    if (log.fd() < 0)
+        fail(errno);
+    if (const int error = lockInterruptibly(log.fd()); error != 0)
+        fail(error);
+    struct stat status {};
+    if (::fstat(log.fd(), &status) != 0)
+        fail(errno);
+    if (status.st_size > 0) {
+        char last = '\n';
+        if (::pread(log.fd(), &last, 1, status.st_size - 1) != 1)
+            fail(errno ? errno : EIO);
+        if (last != '\n')
+            line.prepend('\n');
+    }
+    const ssize_t written = ::write(log.fd(), line.constData(), static_cast<size_t>(line.size()));
+    if (written != line.size()) {
+        const int error = written < 0 ? errno : ENOSPC;
+        // Should this fail too, readers skip the partial line as damaged.
+        if (written > 0) {
+            [[maybe_unused]] const int undone = ::ftruncate(log.fd(), status.st_size);
+        }
+        fail(error);
+    }
+    if (::fsync(log.fd()) != 0)
+        fail(errno);
+}
+
+QJsonValue instrumentJson(const std::optional<TavrelFluorometerDetails>& instrument) {
+    if (!instrument)
+        return QJsonValue::Null;
+    return QJsonObject{
+        {"product_id", instrument->product_id},
+        {"serial_number", instrument->serial_no},
+        {"firmware",
+         instrument->firmware ? QJsonValue(instrument->firmware->toString()) : QJsonValue::Null},
+    };
+}
+
+QJsonValue settingsJson(const std::optional<MeasurementSettings>& settings) {
+    return settings ? QJsonValue(QJsonObject::fromVariantMap(settings->toDict()))
+                    : QJsonValue(QJsonValue::Null);
+}
+
+bool isSha256(const QString& text) {
+    if (text.size() != 64)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString SavedFilesLog::defaultPath() {
+    const QString overridden = qEnvironmentVariable(PATH_VARIABLE);
+    if (!overridden.isEmpty())
+        return QFileInfo(overridden).absoluteFilePath();
+    // The application's data folder, whatever names the running program has given itself: the
+    // window and the command line must share one log.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(Defaults::ORGANISATION + "/" + Defaults::APP_NAME + "/" + FILE_NAME);
+}
+
+SavedFilesLog::SavedFilesLog(QString log_path) : path_(std::move(log_path)) {}
+
+QString saved_file_key(const QString& file_path) {
+    const QFileInfo info(file_path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+std::optional<std::pair<QByteArray, qint64>> file_digest(const QString& file_path) {
+    QFile file(file_path);
+    if (QFileInfo(file_path).isDir() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 size = 0;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), read));
+        size += read;
+    }
+    return std::pair(hash.result().toHex(), size);
+}
+
+SavedFileEntry SavedFilesLog::record(const QString& file_path,
+                                     const std::optional<TavrelFluorometerDetails>& instrument,
+                                     const std::optional<MeasurementSettings>& settings) const {
+    SavedFileEntry entry;
+    entry.path = saved_file_key(file_path);
+    const auto digest = file_digest(entry.path);
+    if (!digest)
+        throw SavedFilesLogError(
+            QString("Could not read '%1' back to record it in the saved-files log").arg(file_path));
+    entry.sha256 = digest->first;
+    entry.size = digest->second;
+    entry.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+
+    const QJsonObject object{
+        {"path", entry.path},
+        {"size", entry.size},
+        {"sha256", QString::fromLatin1(entry.sha256)},
+        {"time", entry.time},
+        {"instrument", instrumentJson(instrument)},
+        {"program_version", Defaults::VERSION.toString()},
+        {"settings", settingsJson(settings)},
+    };
+    appendLine(path_, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    return entry;
+}
+
+SavedFileEntry record_saved_file(const QString& file_path,
+                                 const std::optional<TavrelFluorometerDetails>& instrument,
+                                 const std::optional<MeasurementSettings>& settings) {
+    return SavedFilesLog().record(file_path, instrument, settings);
+}
+
+QHash<QString, SavedFileEntry> SavedFilesLog::latestEntries(QStringList* warnings) const {
+    QHash<QString, SavedFileEntry> entries;
+    QFile file(path_);
+    if (!file.exists())
+        return entries;
+    if (!file.open(QIODevice::ReadOnly))
+        throw SavedFilesLogError(
+            QString("Could not read the saved-files log '%1': %2").arg(path_, file.errorString()));
+    int number = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        ++number;
+        if (line.trimmed().isEmpty())
+            continue;
+        const auto warn = [&](const QString& problem) {
+            if (warnings)
+                *warnings << QString("line %1: %2").arg(number).arg(problem);
+        };
+        if (!line.endsWith('\n')) {
+            warn("the line is not complete");
+            continue;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            warn("not a JSON object");
+            continue;
+        }
+        const QJsonObject object = document.object();
+        SavedFileEntry entry;
+        entry.path = object.value("path").toString();
+        const QJsonValue size = object.value("size");
+        entry.sha256 = object.value("sha256").toString().toLatin1();
+        entry.time = object.value("time").toString();
+        if (entry.path.isEmpty() || !size.isDouble() || size.toDouble() < 0 ||
+            !isSha256(QString::fromLatin1(entry.sha256))) {
+            warn("the entry has no path, size or SHA-256");
+            continue;
+        }
+        entry.size = size.toInteger();
+        entries.insert(entry.path, entry);
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw SavedFilesLogError(
+            QString("Could not read the saved-files log '%1': %2").arg(path_, file.errorString()));
+    return entries;
+}
+
+SavedFileState saved_file_state(const QString& file_path,
+                                const QHash<QString, SavedFileEntry>& entries) {
+    const auto found = entries.constFind(saved_file_key(file_path));
+    if (found == entries.constEnd())
+        return SavedFileState::Unknown;
+    const auto digest = file_digest(file_path);
+    if (!digest || digest->second != found->size || digest->first != found->sha256)
+        return SavedFileState::Changed;
+    return SavedFileState::Unchanged;
+}

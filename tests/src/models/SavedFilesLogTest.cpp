@@ -1,0 +1,202 @@
+#include "models/SavedFilesLog.h"
+
+#include "util/Defaults.h"
+
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TavrelFluorometerDetails instrument() {
+    TavrelFluorometerDetails details;
+    details.address = "/dev/ttyUSB0";
+    details.product_id = "SPF";
+    details.serial_no = 1042;
+    details.firmware = Version::parse("2.1.0");
+    return details;
+}
+
+MeasurementSettings emission() {
+    MeasurementSettings settings;
+    settings.measurement_type = "Fluorescence Emission";
+    settings.start_wavelength = 480;
+    settings.end_wavelength = 600;
+    settings.step_wavelength = 1;
+    settings.light_source = 2;
+    return settings;
+}
+
+class SavedFilesLogTest : public testing::Test {
+protected:
+    QString folder = test_support::temporaryFolder();
+    SavedFilesLog log{QDir(folder).filePath("data/saved-files.jsonl")};
+
+    QString dataFile(const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(folder).filePath(name);
+        writeAll(path, bytes);
+        return path;
+    }
+    QList<QJsonObject> lines() const {
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : readAll(log.path()).split('\n'))
+            if (!line.isEmpty())
+                objects << QJsonDocument::fromJson(line).object();
+        return objects;
+    }
+};
+
+TEST_F(SavedFilesLogTest, RecordsOneCompleteLinePerSavedFile) {
+    const QString spectrum = dataFile("a.csv", "Wavelength (nm),Counts\r\n");
+    const QString counts = dataFile("b.txt", "1\n2\n");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    log.record(QDir(folder).filePath("./a.csv"), instrument(), emission());
+    log.record(counts, std::nullopt, std::nullopt);
+
+    const QList<QJsonObject> entries = lines();
+    ASSERT_EQ(entries.size(), 2);
+    const QJsonObject& first = entries[0];
+    EXPECT_EQ(first["path"].toString(), QFileInfo(spectrum).canonicalFilePath());
+    EXPECT_EQ(first["size"].toInteger(), 24);
+    EXPECT_EQ(first["sha256"].toString(),
+              QCryptographicHash::hash(readAll(spectrum), QCryptographicHash::Sha256).toHex());
+    const QDateTime time = QDateTime::fromString(first["time"].toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(first["time"].toString().endsWith('Z'));
+    EXPECT_GE(time, before);
+    EXPECT_LE(time, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(first["instrument"].toObject(),
+              (QJsonObject{{"product_id", "SPF"}, {"serial_number", 1042}, {"firmware", "2.1.0"}}));
+    EXPECT_EQ(first["program_version"].toString(), Defaults::VERSION.toString());
+    const QJsonObject settings = first["settings"].toObject();
+    EXPECT_EQ(settings["measurement_type"].toString(), "Fluorescence Emission");
+    EXPECT_EQ(settings["start_wavelength"].toDouble(), 480.0);
+    EXPECT_EQ(settings["light_source"].toInt(), 2);
+    EXPECT_TRUE(settings["excite_wavelength"].isNull());
+
+    EXPECT_TRUE(entries[1]["instrument"].isNull());
+    EXPECT_TRUE(entries[1]["settings"].isNull());
+    EXPECT_EQ(entries[1]["size"].toInteger(), 4);
+}
+
+TEST_F(SavedFilesLogTest, TellsUnchangedChangedAndUnknownFilesApart) {
+    const QString kept = dataFile("kept.csv", "1,2\r\n");
+    const QString edited = dataFile("edited.csv", "1,2\r\n");
+    const QString truncated = dataFile("truncated.csv", "1,2\r\n3,4\r\n");
+    const QString resaved = dataFile("resaved.csv", "old\r\n");
+    const QString unknown = dataFile("unknown.csv", "1,2\r\n");
+    for (const QString& path : {kept, edited, truncated, resaved})
+        log.record(path, instrument(), std::nullopt);
+    writeAll(edited, "1,3\r\n"); // same size, other bytes
+    writeAll(truncated, "1,2\r\n");
+    writeAll(resaved, "new\r\n");
+    log.record(resaved, instrument(), std::nullopt); // the last entry of a path counts
+
+    QStringList warnings;
+    const auto entries = log.latestEntries(&warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(saved_file_state(kept, entries), SavedFileState::Unchanged);
+    EXPECT_EQ(saved_file_state(edited, entries), SavedFileState::Changed);
+    EXPECT_EQ(saved_file_state(truncated, entries), SavedFileState::Changed);
+    EXPECT_EQ(saved_file_state(resaved, entries), SavedFileState::Unchanged);
+    EXPECT_EQ(saved_file_state(unknown, entries), SavedFileState::Unknown);
+    QFile::remove(kept);
+    EXPECT_EQ(saved_file_state(kept, entries), SavedFileState::Changed);
+}
+
+TEST_F(SavedFilesLogTest, DamagedLinesAreSkippedWithAWarning) {
+    const QString first = dataFile("first.csv", "a\r\n");
+    const QString second = dataFile("second.csv", "b\r\n");
+    log.record(first, std::nullopt, std::nullopt);
+    QFile file(log.path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("not json\n{\"path\":\"/x.csv\",\"size\":3}\n[1,2]\n{\"path\":\"/y.csv\",\"si");
+    file.close();
+    // A writer that died in the middle of its line leaves no line feed; the next entry still
+    // starts on a line of its own.
+    log.record(second, std::nullopt, std::nullopt);
+
+    QStringList warnings;
+    const auto entries = log.latestEntries(&warnings);
+    EXPECT_EQ(warnings, QStringList({"line 2: not a JSON object",
+                                     "line 3: the entry has no path, size or SHA-256",
+                                     "line 4: not a JSON object", "line 5: not a JSON object"}));
+    EXPECT_EQ(saved_file_state(first, entries), SavedFileState::Unchanged);
+    EXPECT_EQ(saved_file_state(second, entries), SavedFileState::Unchanged);
+    EXPECT_EQ(entries.size(), 2);
+}
+
+TEST_F(SavedFilesLogTest, ALogThatCannotBeWrittenIsReportedAndTheFileStays) {
+    const QString data = dataFile("data.csv", "1\r\n");
+    // The log's folder cannot be made: a file stands where it should be.
+    const QString blocked = QDir(folder).filePath("blocked");
+    writeAll(blocked, "");
+    const SavedFilesLog unwritable(blocked + "/saved-files.jsonl");
+    EXPECT_THROW(unwritable.record(data, instrument(), std::nullopt), SavedFilesLogError);
+    // A data file that cannot be read back cannot be recorded either.
+    EXPECT_THROW(log.record(QDir(folder).filePath("missing.csv"), std::nullopt, std::nullopt),
+                 SavedFilesLogError);
+    EXPECT_EQ(readAll(data), "1\r\n");
+    EXPECT_TRUE(log.latestEntries().isEmpty());
+}
+
+TEST_F(SavedFilesLogTest, SimultaneousAppendsKeepEveryLineWhole) {
+    constexpr int WRITERS = 4;
+    constexpr int EACH = 25;
+    QStringList paths;
+    for (int i = 0; i < WRITERS * EACH; ++i)
+        paths << dataFile(QString("f%1.csv").arg(i), QByteArray::number(i) + "\r\n");
+    std::vector<std::thread> writers;
+    for (int w = 0; w < WRITERS; ++w)
+        writers.emplace_back([&, w] {
+            // Each writer opens the log on its own, as another process would.
+            const SavedFilesLog own(log.path());
+            for (int i = 0; i < EACH; ++i)
+                own.record(paths[w * EACH + i], instrument(), emission());
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+
+    QStringList warnings;
+    const auto entries = log.latestEntries(&warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(entries.size(), WRITERS * EACH);
+    EXPECT_EQ(lines().size(), WRITERS * EACH);
+}
+
+TEST(SavedFilesLogPath, TheEnvironmentOverridesTheDataFolder) {
+    const QByteArray saved = qgetenv(SavedFilesLog::PATH_VARIABLE);
+    qunsetenv(SavedFilesLog::PATH_VARIABLE);
+    EXPECT_EQ(SavedFilesLog::defaultPath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  "/Tavrel/Lumivane/saved-files.jsonl");
+    qputenv(SavedFilesLog::PATH_VARIABLE, "/tmp/elsewhere/log.jsonl");
+    EXPECT_EQ(SavedFilesLog::defaultPath(), "/tmp/elsewhere/log.jsonl");
+    if (saved.isNull())
+        qunsetenv(SavedFilesLog::PATH_VARIABLE);
+    else
+        qputenv(SavedFilesLog::PATH_VARIABLE, saved);
+}
+
+} // namespace
