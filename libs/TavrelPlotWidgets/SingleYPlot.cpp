@@ -1,16 +1,20 @@
 #include "TavrelPlotWidgets/SingleYPlot.h"
 
+#include "TavrelFileFunctions/AtomicWrite.h"
+#include "TavrelPlotWidgets/ImageSizeDialog.h"
 #include "TavrelPlotWidgets/PlotCanvas.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
 #include "TavrelPlotWidgets/RateLimiter.h"
 #include "TavrelPlotWidgets/ScaledAxisTicker.h"
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +25,13 @@ constexpr double COORDINATES_PER_SECOND = 60;
 constexpr int OUTER_MARGIN = 8;             // pixels around the axes
 constexpr double AUTO_RANGE_PADDING = 0.02; // of the data's extent, on each side
 const QString LINE_LAYER = QStringLiteral("lines");
+
+QString image_error(const QString& suffix, const QString& path) {
+    if (suffix != "png" && suffix != "jpg" && suffix != "jpeg" && suffix != "pdf")
+        return QObject::tr("Could not write %1: images are saved as PNG, JPEG, PDF or SVG.")
+            .arg(path);
+    return QObject::tr("Could not write %1.").arg(path);
+}
 
 double screen_refresh_rate() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -359,19 +370,68 @@ void SingleYPlot::_showContextMenu(const QPoint& position) {
 }
 
 void SingleYPlot::_saveImage() {
-    QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Image"), QString(),
-        tr("PNG image (*.png);;JPEG image (*.jpg);;PDF document (*.pdf)"));
+    static const QStringList filters{tr("PNG image (*.png)"), tr("JPEG image (*.jpg)"),
+                                     tr("PDF document (*.pdf)"), tr("SVG image (*.svg)")};
+    static const QStringList suffixes{"png", "jpg", "pdf", "svg"};
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Image"), QString(),
+                                                filters.join(";;"), &filter);
     if (path.isEmpty())
         return;
+    // A name without a known suffix takes the chosen filter's.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    bool saved = false;
-    if (suffix == "pdf")
-        saved = _canvas->savePdf(path);
-    else if (suffix == "jpg" || suffix == "jpeg")
-        saved = _canvas->saveJpg(path);
-    else
-        saved = _canvas->savePng(suffix == "png" ? path : path + ".png");
-    if (!saved)
-        QMessageBox::warning(this, tr("Save Image"), tr("Could not write %1.").arg(path));
+    if (!suffixes.contains(suffix) && suffix != "jpeg")
+        path += "." + suffixes.value(std::max(0, static_cast<int>(filters.indexOf(filter))));
+    ImageSizeDialog sizeDialog(_canvas->size(), this);
+    if (sizeDialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!saveImage(path, sizeDialog.imageSize(), &error))
+        QMessageBox::warning(this, tr("Save Image"), error);
+}
+
+bool SingleYPlot::saveImage(const QString& path, const QSize& size, QString* error) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QSize pixels = size.isEmpty() ? _canvas->size() : size;
+    const int width = pixels.width();
+    const int height = pixels.height();
+    QString problem;
+    if (suffix == "svg") {
+        QBuffer svg;
+        svg.open(QIODevice::WriteOnly);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&svg);
+        generator.setSize(pixels);
+        generator.setViewBox(QRect(QPoint(0, 0), pixels));
+        // The file states its size in millimetres; at the CSS pixel's 96 per inch, browsers and
+        // editors show it at the chosen number of pixels.
+        generator.setResolution(96);
+        generator.setTitle(QFileInfo(path).completeBaseName());
+        QCPPainter painter;
+        if (painter.begin(&generator)) {
+            // Drawn as for a document: vector strokes, no cached layers.
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setMode(QCPPainter::pmNoCaching);
+            _canvas->toPainter(&painter, width, height);
+            painter.end();
+        }
+        try {
+            write_file_atomically(path, svg.data());
+        } catch (const FileError& failure) {
+            problem = failure.message();
+        }
+    } else {
+        bool saved = false;
+        if (suffix == "pdf")
+            saved = _canvas->savePdf(path, width, height);
+        else if (suffix == "jpg" || suffix == "jpeg")
+            saved = _canvas->saveJpg(path, width, height);
+        else if (suffix == "png")
+            saved = _canvas->savePng(path, width, height);
+        if (!saved)
+            problem = image_error(suffix, path);
+    }
+    if (error)
+        *error = problem;
+    return problem.isEmpty();
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +68,12 @@ public:
     void requestReplot();
     // Replots at once (tests, screenshots).
     void replotNow();
+
+    // Writes the plot as an image in the format of the path's suffix: "png", "jpg" or "jpeg",
+    // "pdf" or "svg" (case ignored; any other suffix is refused). `size` is in pixels; an empty
+    // size means the plot's own. Returns false when the file could not be written, with the
+    // reason in `error`. An SVG file replaces an earlier one only once it is completely written.
+    bool saveImage(const QString& path, const QSize& size = {}, QString* error = nullptr);
 
     // The context menu, or none when the plot was made without one.
     QMenu* makeContextMenu(QWidget* parent);
