@@ -10,11 +10,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -161,28 +162,36 @@ TEST_F(SavedFilesLogTest, ALogThatCannotBeWrittenIsReportedAndTheFileStays) {
     EXPECT_TRUE(log.latestEntries().isEmpty());
 }
 
-TEST_F(SavedFilesLogTest, SimultaneousAppendsKeepEveryLineWhole) {
-    constexpr int WRITERS = 4;
-    constexpr int EACH = 25;
-    QStringList paths;
-    for (int i = 0; i < WRITERS * EACH; ++i)
-        paths << dataFile(QString("f%1.csv").arg(i), QByteArray::number(i) + "\r\n");
-    std::vector<std::thread> writers;
-    for (int w = 0; w < WRITERS; ++w)
-        writers.emplace_back([&, w] {
-            // Each writer opens the log on its own, as another process would.
-            const SavedFilesLog own(log.path());
-            for (int i = 0; i < EACH; ++i)
-                own.record(paths[w * EACH + i], instrument(), emission());
-        });
-    for (std::thread& writer : writers)
-        writer.join();
+TEST_F(SavedFilesLogTest, ProgramsAppendingAtOnceKeepEveryLineWhole) {
+    constexpr int WRITERS = 3;
+    constexpr int EACH = 40;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    QStringList all;
+    for (int w = 0; w < WRITERS; ++w) {
+        QStringList files;
+        for (int i = 0; i < EACH; ++i)
+            files << dataFile(QString("w%1-%2.csv").arg(w).arg(i),
+                              QByteArray(100 + i, static_cast<char>('a' + w)));
+        all << files;
+        auto writer = std::make_unique<QProcess>();
+        writer->start(SAVED_FILES_APPENDER, QStringList{log.path()} + files);
+        writers.push_back(std::move(writer));
+    }
+    // This process appends meanwhile as well.
+    const QString own = dataFile("own.csv", "own\r\n");
+    for (int i = 0; i < EACH; ++i)
+        log.record(own, instrument(), emission());
+    for (const auto& writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(60000));
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+    }
 
     QStringList warnings;
     const auto entries = log.latestEntries(&warnings);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    EXPECT_EQ(entries.size(), WRITERS * EACH);
-    EXPECT_EQ(lines().size(), WRITERS * EACH);
+    EXPECT_EQ(lines().size(), WRITERS * EACH + EACH);
+    for (const QString& file : all)
+        EXPECT_EQ(saved_file_state(file, entries), SavedFileState::Unchanged) << file.toStdString();
 }
 
 TEST(SavedFilesLogPath, TheEnvironmentOverridesTheDataFolder) {
