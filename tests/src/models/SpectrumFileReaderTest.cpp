@@ -1,8 +1,11 @@
 #include "models/SpectrumFileReader.h"
+#include "models/AbsorbanceMeasurement.h"
 #include "models/SavedScanFile.h"
 #include "models/data_models/ClickablePlotItem.h"
 
 #include "TavrelCommon/TextForm.h"
+#include "support/ScanRecorder.h"
+#include "support/SimulatedInstrumentFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -194,6 +197,41 @@ TEST(SpectrumFileReader, AReferenceLongerThanAStoppedScanKeepsItsCounts) {
     EXPECT_EQ(read->reference->counts, original->reference->counts);
     EXPECT_EQ(read->reference->wavelengths,
               QList<double>({400.0, 400.5, 401.0, 401.5, 402.0, 402.5}));
+}
+
+// A reference spectrum read back from its file serves a new scan as it did when it was measured,
+// and the sample saved with it reads back with that reference.
+TEST(SpectrumFileReader, AReadReferenceServesANewScan) {
+    SimulatedInstrumentFixture instrument;
+    const QString folder = test_support::temporaryFolder();
+    AbsorbanceMeasurement blank(instrument.device(), scanSettings("Absorbance", 400, 404),
+                                QString("reference"));
+    ScanRecorder blankRun(blank);
+    ASSERT_TRUE(blankRun.runToEnd());
+    ASSERT_EQ(blankRun.spectra.size(), 1);
+    const SpectrumPtr reference = read_spectrum_file(save_spectrum(*blankRun.spectra[0], folder));
+    EXPECT_TRUE(reference->is_reference);
+
+    AbsorbanceMeasurement sample(instrument.device(), scanSettings("Absorbance", 400, 404),
+                                 reference);
+    ScanRecorder sampleRun(sample);
+    ASSERT_TRUE(sampleRun.runToEnd());
+    EXPECT_FALSE(sampleRun.events.contains("ref_warning"))
+        << sampleRun.events.join(' ').toStdString();
+    ASSERT_EQ(sampleRun.spectra.size(), 1);
+    const SpectrumPtr measured = sampleRun.spectra[0];
+    ASSERT_EQ(measured->reference, reference);
+    for (qsizetype i = 0; i < measured->counts.size(); ++i)
+        EXPECT_EQ(measured->plottedValues()[i], AbsorbanceMeasurement::calculateAbsorbance(
+                                                    measured->counts[i], reference->counts[i]));
+
+    const QString path = save_spectrum(*measured, folder);
+    const SpectrumPtr read = read_spectrum_file(path);
+    ASSERT_TRUE(read->reference);
+    EXPECT_EQ(read->reference->name, reference->name);
+    EXPECT_EQ(read->reference->counts, reference->counts);
+    EXPECT_EQ(read->reference->wavelengths, reference->wavelengths);
+    EXPECT_EQ(texts(read->plottedValues()), texts(measured->plottedValues()));
 }
 
 struct DamageCase {
