@@ -180,10 +180,12 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         ->check(CLI::Range(1, 100000000));
     addInstrumentOptions(*read, port, simulate, true);
 
-    auto* verify = app.add_subcommand(
-        "verify", "Check saved files against the log of saved files: each file is reported as "
-                  "\"unchanged\", \"changed since it was saved\" or \"unknown\" (not in the "
-                  "log), one line each. Exit status 0 only when every file is unchanged.");
+    auto* verify =
+        app.add_subcommand("verify", "Check saved files against the log of saved files.");
+    verify->footer("Each file is reported as \"unchanged\", \"changed since it was saved\" or "
+                   "\"unknown\" (not in the\nlog), one line each; the exit status is 0 only when "
+                   "every file is unchanged. The log is\nsaved-files.jsonl in the application's "
+                   "data folder, or the file named by LUMIVANE_SAVED_FILES_LOG.");
     std::vector<std::string> verifyPaths;
     verify
         ->add_option("PATH", verifyPaths,
