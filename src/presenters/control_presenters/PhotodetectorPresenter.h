@@ -47,6 +47,7 @@ public:
     void set_last_dir(const QString& directory);
     // The instrument whose counts the panel shows, recorded with every file it saves.
     void setInstrument(const std::optional<TavrelFluorometerDetails>& instrument);
+    const std::optional<TavrelFluorometerDetails>& instrument() const { return instrument_; }
     int data_length() const { return data_length_; }
     const RollingCounts& signal_data() const { return signal_data_; }
     int max_count() const { return max_count_; }

@@ -186,6 +186,17 @@ TEST_F(ControlTab, AFailedLightQueryWarnsAndTheWorkerRecovers) {
     ASSERT_TRUE(waitUntil([&] { return view.white_tool_bar->power_alpha == 51; }));
 }
 
+TEST_F(ControlTab, DetectorPanelsRecordTheirFilesWithTheConnectedInstrument) {
+    connectInstrument();
+    for (PhotodetectorHandler* panel :
+         {presenter->absorb_pd_presenter, presenter->emit_pd_presenter})
+        EXPECT_EQ(panel->instrument(), std::optional(instrument.device()));
+    presenter->disconnectDevice();
+    ASSERT_TRUE(waitUntil([&] { return events.count("disconnect") == 1; }));
+    presenter->deviceChanged(std::nullopt);
+    EXPECT_FALSE(presenter->absorb_pd_presenter->instrument().has_value());
+}
+
 TEST_F(ControlTab, AnUnopenablePortAtConnectionEndsInACommunicationFailure) {
     instrument.simulator().dropLink(sim::LinkDrop::Hangup);
     presenter->deviceChanged(instrument.device());
