@@ -20,6 +20,7 @@
 #include "support/SimulatedInstrumentFixture.h"
 #include "support/TestSupport.h"
 
+#include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 
@@ -330,4 +331,37 @@ TEST_F(PhotometerMainWindowControl, APhotometerShowsOnlyTheAbsorptionSide) {
     EXPECT_EQ(tab()->all_splitter->sizes().value(1), 0);
     shots("control-photometer");
     EXPECT_TRUE(instrument.commandsStartingWith("<MC2").isEmpty());
+}
+
+// The wavelength display's sizes come from the style sheet of each theme; a narrow column keeps
+// the wavelength field on the toolbar, not in its overflow menu; the cross-hair waits for the
+// cursor.
+TEST_F(MainWindowControl, LooksHoldInBothThemesAndInANarrowColumn) {
+    open();
+    CentralWidget* display = tab()->input_mc->main_view;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(window->theme().toStdString());
+        EXPECT_EQ(display->wavelength_value->font().pointSizeF(), 45);
+        EXPECT_TRUE(display->wavelength_value->font().bold());
+        EXPECT_EQ(display->wavelength_unit->font().pointSizeF(), 30);
+        EXPECT_EQ(display->caption->font().pointSizeF(), 30);
+        EXPECT_EQ(inputBar()->title_label->font().pointSizeF(), 12);
+        window->toggleTheme();
+    }
+
+    // The column dragged narrow in a window as wide as a 1920 x 1080 screen.
+    window->showNormal();
+    window->resize(1920, 1040);
+    tab()->all_splitter->setSizes({200, 1700});
+    tab()->photo_splitter->setSizes({1, 1});
+    ASSERT_TRUE(waitUntil([&] { return tab()->input_mc->width() < 900; }));
+    EXPECT_TRUE(inputBar()->wavelength_spinbox->isVisible());
+    EXPECT_GE(tab()->input_mc->width(), inputBar()->sizeHint().width());
+
+    DataPlotWidget* plot = tab()->absorb_pd->plot_widget;
+    EXPECT_FALSE(plot->v_line->isVisible());
+    EXPECT_FALSE(plot->h_line->isVisible());
+    emit plot->cursor_signal({3.2, 40.0});
+    EXPECT_TRUE(plot->v_line->isVisible());
+    EXPECT_EQ(plot->v_line->pos(), 3.2);
 }
