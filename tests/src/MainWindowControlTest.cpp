@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QSettings>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,8 @@ TEST_F(PhotometerMainWindowControl, APhotometerShowsOnlyTheAbsorptionSide) {
 // the wavelength field on the toolbar, not in its overflow menu; the cross-hair waits for the
 // cursor.
 TEST_F(MainWindowControl, LooksHoldInBothThemesAndInANarrowColumn) {
+    // The window starts in the dark theme and is switched to the light one.
+    QSettings().setValue("src.MainWindow/theme", "dark");
     open();
     CentralWidget* display = tab()->input_mc->main_view;
     for (int round = 0; round < 2; ++round) {
