@@ -270,7 +270,7 @@ void MainWindow::measurementFinished() {
 
 void MainWindow::measurementCommError() {
     search_pending_ = true;
-    connection_presenter->disconnectDevice();
+    connection_presenter->connectionFailed();
     _searchWhenPortFree();
 }
 

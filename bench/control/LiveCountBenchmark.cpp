@@ -1,19 +1,22 @@
 // The live count panel under the fastest detector stream: a simulated instrument without delays,
 // the absorption panel holding 99,999 counts, the tab at 1920 x 1080. Measures how many counts
-// per second reach the panel, whether a backlog builds up, and the GUI thread's busy time per
-// frame.
+// per second reach the panel, whether a backlog builds up, and the GUI thread's CPU time per
+// rendered frame of the count plot (the counts handled since the last frame, the readouts, the
+// replot and the painting).
 #include "models/ControlRunner.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
 #include "simulator/InstrumentSimulator.h"
+#include "support/FrameMeter.h"
 #include "views/control_views/ControlView.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
 
+#include "TavrelPlotWidgets/PlotCanvas.h"
+#include "TavrelPlotWidgets/SingleYPlot.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 #include "TavrelWidgets/Themes.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,23 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <vector>
+#include <functional>
 
 namespace {
 
 constexpr int HELD_COUNTS = 99'999;
-constexpr double FRAME_MS = 1000.0 / 60;
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(fraction * values.size())) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
 
 void processUntil(const std::function<bool()>& done, int limit_ms = 30000) {
     QElapsedTimer clock;
@@ -46,52 +38,6 @@ void processUntil(const std::function<bool()>& done, int limit_ms = 30000) {
     while (!done() && clock.elapsed() < limit_ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
-
-// Busy time of the GUI thread, summed per frame of wall time: from each wake-up of the event
-// loop to its next sleep.
-class BusyMeter : public QObject {
-public:
-    BusyMeter() {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            if (!awake_)
-                awake_at_ = clock_.nsecsElapsed();
-            awake_ = true;
-        });
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (awake_)
-                _add(awake_at_, clock_.nsecsElapsed());
-            awake_ = false;
-        });
-        clock_.start();
-    }
-    std::vector<double> framesMs() {
-        if (awake_)
-            _add(awake_at_, clock_.nsecsElapsed());
-        awake_at_ = clock_.nsecsElapsed();
-        return busy_ms_;
-    }
-
-private:
-    // Spreads a busy stretch over the frames it covers.
-    void _add(qint64 from, qint64 to) {
-        const auto frame_ns = static_cast<qint64>(std::llround(FRAME_MS * 1e6));
-        while (from < to) {
-            const auto frame = static_cast<std::size_t>(from / frame_ns);
-            if (busy_ms_.size() <= frame)
-                busy_ms_.resize(frame + 1, 0.0);
-            const qint64 frame_end = static_cast<qint64>(frame + 1) * frame_ns;
-            const qint64 until = std::min(to, frame_end);
-            busy_ms_[frame] += (until - from) / 1e6;
-            from = until;
-        }
-    }
-
-    QElapsedTimer clock_;
-    qint64 awake_at_ = 0;
-    bool awake_ = false;
-    std::vector<double> busy_ms_;
-};
 
 void BM_LiveCounts(benchmark::State& state) {
     apply_dark_theme(*qApp);
@@ -134,21 +80,20 @@ void BM_LiveCounts(benchmark::State& state) {
     const int seconds = qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS")
                             : 5;
-    std::vector<double> busy;
+    FrameMeter frames(view.absorb_pd->plot_widget->signal_plot->canvas());
     long long read_total = 0;
     long long shown_total = 0;
     long long backlog = 0;
     double elapsed_s = 0;
     for (auto _ : state) {
         view.absorb_pd->plot_control->play_pause_button->click();
-        BusyMeter meter;
+        frames.restart();
         QElapsedTimer clock;
         clock.start();
         // A real event loop, which sleeps when nothing is to be done.
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
-        busy = meter.framesMs();
         elapsed_s = clock.nsecsElapsed() / 1e9;
         read_total = read.load();
         shown_total = shown;
@@ -162,8 +107,11 @@ void BM_LiveCounts(benchmark::State& state) {
     state.counters["read_per_s"] = read_total / elapsed_s;
     state.counters["counts_per_s"] = shown_total / elapsed_s;
     state.counters["backlog_end"] = static_cast<double>(backlog);
-    state.counters["busy_p95_ms"] = percentile(busy, 0.95);
-    state.counters["busy_max_ms"] = percentile(busy, 1.0);
+    state.counters["frames_per_s"] = static_cast<double>(frames.frames()) / elapsed_s;
+    state.counters["busy_p95_ms"] = percentile(frames.frame_cpu_ms, 0.95);
+    state.counters["busy_max_ms"] = percentile(frames.frame_cpu_ms, 1.0);
+    state.counters["replot_p95_ms"] = percentile(frames.replot_ms, 0.95);
+    state.counters["replot_max_ms"] = percentile(frames.replot_ms, 1.0);
 }
 BENCHMARK(BM_LiveCounts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -5,36 +5,19 @@
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
 #include "TavrelPlotWidgets/SingleYPlot.h"
+#include "support/FrameMeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <random>
-
-#include <time.h>
 
 namespace {
 
 constexpr int HELD_COUNTS = 99'999;
-
-// CPU time of this thread: what a replot costs, whatever else the machine is doing.
-double thread_cpu_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(fraction * values.size())) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
 
 void BM_StripChart(benchmark::State& state) {
     SingleYPlot plot({.y_label = "Counts", .enable_menu = true});
@@ -58,15 +41,9 @@ void BM_StripChart(benchmark::State& state) {
     for (int i = 0; i < HELD_COUNTS; ++i)
         x[i] = i + 1;
 
-    // A replot's time is that of the whole pass of the event loop in which it ran: handing the
-    // data to the plotting library, automatic ranging, drawing, and putting it on the screen.
-    std::vector<double> replot_ms;
-    std::vector<double> replot_cpu_ms;
-    int replots = 0;
-    QObject::connect(plot.canvas(), &QCustomPlot::afterReplot, [&] { ++replots; });
     plot.replotNow();
     QApplication::processEvents();
-    QElapsedTimer pass_clock;
+    FrameMeter frames(plot.canvas());
 
     QElapsedTimer wall;
     wall.start();
@@ -75,14 +52,7 @@ void BM_StripChart(benchmark::State& state) {
         held.removeFirst();
         held.append(next_count());
         curve->setData(x, held); // requests a replot
-        const int replots_before = replots;
-        pass_clock.start();
-        const double cpu_before = thread_cpu_ms();
         QApplication::processEvents();
-        if (replots != replots_before) {
-            replot_ms.push_back(pass_clock.nsecsElapsed() / 1e6);
-            replot_cpu_ms.push_back(thread_cpu_ms() - cpu_before);
-        }
     }
     const double seconds = wall.nsecsElapsed() / 1e9;
     // LUMIVANE_BENCH_SHOT=FILE writes the final chart as an image, to look at how it draws.
@@ -92,10 +62,12 @@ void BM_StripChart(benchmark::State& state) {
     }
 
     state.counters["counts_per_s"] = state.iterations() / seconds;
-    state.counters["replots_per_s"] = replot_ms.size() / seconds;
-    state.counters["replot_p95_ms"] = percentile(replot_ms, 0.95);
-    state.counters["replot_max_ms"] = percentile(replot_ms, 1.0);
-    state.counters["replot_cpu_p95_ms"] = percentile(replot_cpu_ms, 0.95);
+    state.counters["replots_per_s"] = static_cast<double>(frames.frames()) / seconds;
+    state.counters["replot_p95_ms"] = percentile(frames.replot_ms, 0.95);
+    state.counters["replot_max_ms"] = percentile(frames.replot_ms, 1.0);
+    state.counters["replot_cpu_p95_ms"] = percentile(frames.replot_cpu_ms, 0.95);
+    state.counters["frame_cpu_p95_ms"] = percentile(frames.frame_cpu_ms, 0.95);
+    state.counters["frame_cpu_max_ms"] = percentile(frames.frame_cpu_ms, 1.0);
 }
 // LUMIVANE_BENCH_COUNTS overrides the number of counts appended (5000).
 const int COUNTS = qEnvironmentVariableIntValue("LUMIVANE_BENCH_COUNTS") > 0

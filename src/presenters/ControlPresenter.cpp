@@ -400,6 +400,8 @@ void ControlHandler::_workerEnded() {
 
 void ControlHandler::_commError(const ErrorInfo& error) {
     log_traceback(logger_, error);
+    // Nothing reads any more: the reading buttons must not say otherwise.
+    _uncheckReadingButtons();
     emit comm_error_signal();
     device.reset();
     control_thread.reset();

@@ -83,12 +83,19 @@ void ConnBarPresenter::disconnectDevice() {
     view_->connect_action->setChecked(false);
 }
 
+void ConnBarPresenter::connectionFailed() {
+    if (connected_ && view_->connect_action->isChecked())
+        failed_entry_ = device_entry_text(*connected_);
+    disconnectDevice();
+}
+
 void ConnBarPresenter::deviceDisconnected() {
     view_->deviceConnected(false);
 }
 
 void ConnBarPresenter::connectToDevice(bool connect) {
     if (!connect) {
+        connected_.reset();
         emit message_signal(tr("Disconnecting from device"));
         emit disconnect_signal();
         return;
@@ -100,6 +107,9 @@ void ConnBarPresenter::connectToDevice(bool connect) {
         return;
     }
     const auto device = data.value<TavrelFluorometerDetails>();
+    connected_ = device;
+    // Connecting, by hand or to another device, gives a failed device its chance again.
+    failed_entry_.clear();
     view_->deviceConnected(true);
     emit message_signal(tr("Connecting to device at %1").arg(device.address));
     emit device_signal(device);
@@ -109,10 +119,18 @@ void ConnBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
     log_message(logger(), "Found devices: " + mapText(devices));
     for (const auto& [address, device] : devices)
         view_->address_box->addItem(device_entry_text(device), QVariant::fromValue(device));
-    if (devices.size() == 1) {
-        view_->address_box->setCurrentIndex(0);
-        view_->connect_action->setChecked(true);
+    if (devices.size() != 1)
+        return;
+    view_->address_box->setCurrentIndex(0);
+    const TavrelFluorometerDetails& device = devices.begin()->second;
+    if (!failed_entry_.isEmpty() && device_entry_text(device) == failed_entry_) {
+        log_message(logger(),
+                    "Not connecting again on its own to the device that failed: " + failed_entry_);
+        emit message_signal(
+            tr("Device at %1 failed; connect to it again when it is ready").arg(device.address));
+        return;
     }
+    view_->connect_action->setChecked(true);
 }
 
 void ConnBarPresenter::_searchResult(const QVariant& value) {

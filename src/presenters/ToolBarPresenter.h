@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class ConnectionToolBar;
 class QThreadPool;
@@ -39,6 +40,11 @@ public:
     void toggleConnection();
     // Unchecks the connect action, which runs the disconnect path when it was checked.
     void disconnectDevice();
+    // The connected device failed (its link broke or could not be opened): it is disconnected,
+    // and later searches list it without connecting to it on their own, so that a device that
+    // keeps failing does not go round connect, fail, search for ever. The user connects to it
+    // by hand.
+    void connectionFailed();
     // The instrument's port is free again: the search action and the list become usable.
     void deviceDisconnected();
 
@@ -59,6 +65,9 @@ private:
     QThreadPool* thread_pool_;
     Search search_;
     bool searching_ = false;
+    // The device connected last, and the one that failed last (its list entry text).
+    std::optional<TavrelFluorometerDetails> connected_;
+    QString failed_entry_;
 };
 
 // "{product_id}-{serial_no} ({address})", the text of a device's entry in the list.

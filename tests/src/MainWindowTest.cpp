@@ -157,8 +157,18 @@ TEST_F(MainWindowTest, FailingStartupSearchWarnsAndStartsWithNoDevice) {
 
 TEST_F(MainWindowTest, CommunicationErrorDisconnectsAndSearchesOnceThePortIsFree) {
     const auto simulator = simulate();
-    const QString connected_text = "Connected to device at " + simulator->slavePath();
+    const QString path = simulator->slavePath();
+    const QString connected_text = "Connected to device at " + path;
+    const QString failed_text =
+        "Device at " + path + " failed; connect to it again when it is ready";
     MainWindow& w = open();
+    // The search after a failure has listed the instrument without connecting to it again.
+    const auto listedAgain = [&] {
+        return waitUntil([&] {
+            return !w.connection_presenter->searching() && message() == failed_text &&
+                   w.connection_tool_bar->address_box->count() == 1;
+        });
+    };
 
     // During a scan the search waits for the failed scan's task to end.
     w.startMeasurement();
@@ -168,10 +178,12 @@ TEST_F(MainWindowTest, CommunicationErrorDisconnectsAndSearchesOnceThePortIsFree
     EXPECT_FALSE(connected());
     w.measurementFinished();
     EXPECT_TRUE(w.connection_tool_bar->connect_action->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
-    EXPECT_EQ(recorder->messages.mid(1, 2),
-              (QStringList{"Searching for devices",
-                           "Connecting to device at " + simulator->slavePath()}));
+    ASSERT_TRUE(listedAgain());
+    EXPECT_FALSE(connected());
+    EXPECT_EQ(recorder->messages.mid(1), (QStringList{"Searching for devices", failed_text}));
+    // The user connects by hand.
+    w.connection_tool_bar->connect_action->trigger();
+    ASSERT_TRUE(connected());
     EXPECT_EQ(message(), connected_text);
 
     // The manual-control worker's failure warns first.
@@ -180,9 +192,11 @@ TEST_F(MainWindowTest, CommunicationErrorDisconnectsAndSearchesOnceThePortIsFree
     w.controlCommError();
     EXPECT_EQ(answerer.texts, QStringList{"Error communicating with connected device. Please check "
                                           "the connection and try again."});
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
-    EXPECT_EQ(recorder->messages.first(2),
-              (QStringList{"Disconnecting from device", "Searching for devices"}));
+    ASSERT_TRUE(listedAgain());
+    EXPECT_EQ(recorder->messages,
+              (QStringList{"Disconnecting from device", "Searching for devices", failed_text}));
+    w.connection_tool_bar->connect_action->trigger();
+    ASSERT_TRUE(connected());
 
     // Not connected at all (the instrument is gone): the toolbar is usable again.
     simulator->stop();

@@ -142,8 +142,7 @@ void PhotodetectorHandler::newCursorPosition(const QList<double>& coordinates) {
         y = signal_data_.at(k);
         x = truncated + 1;
     }
-    plot_view->v_line->setPos(x);
-    plot_view->h_line->setPos(y);
+    plot_view->moveCrossHair(x, y);
     // The readout holds nine digits; a cursor far off the data shows its bound.
     const double shown = std::isfinite(y) ? std::clamp(std::trunc(y), -99999999.0, 999999999.0) : 0;
     data_view->cursor_lcd->display(QString::number(static_cast<qint64>(shown)));

@@ -144,6 +144,51 @@ TEST_F(ConnBarTest, AfterDisconnectTheToolbarWaitsForThePortToBeFree) {
     EXPECT_EQ(view.connect_action->text(), "Connect to the selected device.");
 }
 
+// The device that failed is listed again but not connected on its own; connecting by hand, or
+// another device found alone, connects as before.
+TEST_F(ConnBarTest, ADeviceThatFailedIsListedButConnectedOnlyByHand) {
+    auto found = std::make_shared<QList<TavrelFluorometerDetails>>(
+        QList<TavrelFluorometerDetails>{device("/dev/ttyACM0", 12)});
+    build([found] { return mapOf(*found); });
+    presenter->findDevicesStartup();
+    ASSERT_TRUE(view.connect_action->isChecked());
+    const auto searchAgain = [&] {
+        presenter->deviceDisconnected();
+        events.clear();
+        presenter->findDevices();
+        return waitUntil([&] { return !presenter->searching(); });
+    };
+
+    presenter->connectionFailed();
+    EXPECT_FALSE(view.connect_action->isChecked());
+    ASSERT_TRUE(searchAgain());
+    EXPECT_EQ(entries(), QStringList{"SPFA-12 (/dev/ttyACM0)"});
+    EXPECT_FALSE(view.connect_action->isChecked());
+    EXPECT_EQ(events, (QStringList{"message Searching for devices",
+                                   "message Device at /dev/ttyACM0 failed; connect to it again "
+                                   "when it is ready"}));
+    EXPECT_TRUE(view.connect_action->isEnabled());
+    // Still so on the next search.
+    ASSERT_TRUE(searchAgain());
+    EXPECT_FALSE(view.connect_action->isChecked());
+
+    view.connect_action->trigger(); // by hand
+    EXPECT_TRUE(view.connect_action->isChecked());
+    EXPECT_TRUE(events.contains("device /dev/ttyACM0"));
+
+    // It fails again; another device found alone is connected, and connecting to it clears
+    // the mark, so after a disconnection by the user the first one is connected on its own.
+    presenter->connectionFailed();
+    *found = {device("/dev/ttyACM1", 13)};
+    ASSERT_TRUE(searchAgain());
+    EXPECT_TRUE(view.connect_action->isChecked());
+    EXPECT_TRUE(events.contains("device /dev/ttyACM1"));
+    presenter->disconnectDevice();
+    *found = {device("/dev/ttyACM0", 12)};
+    ASSERT_TRUE(searchAgain());
+    EXPECT_TRUE(view.connect_action->isChecked());
+}
+
 TEST_F(ConnBarTest, MenuToggleDoesNothingDuringAScan) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
     presenter->findDevicesStartup();

@@ -1,3 +1,4 @@
+#include "support/GuiTestSupport.h"
 #include "support/ModalAnswer.h"
 
 #include "models/SavedFilesLog.h"
@@ -38,19 +39,38 @@ protected:
         return view.plot_widget->data_curve->yData().mid(0, view.plot_widget->data_curve->size());
     }
     // Saves through the dialog, choosing `name` in `folder` with the filter that mentions `type`.
+    // The answer is repeated while the dialog stays open, and a dialog that keeps refusing it is
+    // closed and fails the test instead of holding it up for ever.
     void saveAs(const QString& folder, const QString& name, const QString& type) {
-        const auto answered = answerNextModal([=](QWidget* dialog) {
+        int answers = 0;
+        test_support::ModalAnswerer answerer([&](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(files, nullptr);
+            if (!files) {
+                dialog->close();
+                return;
+            }
+            if (++answers > 250) {
+                // Never left open: a dialog that keeps refusing the answer fails the test.
+                ADD_FAILURE() << "the save dialog kept refusing "
+                              << files->selectedFiles().join(",").toStdString() << " in "
+                              << files->directory().path().toStdString() << " with "
+                              << files->selectedNameFilter().toStdString();
+                files->reject();
+                return;
+            }
             EXPECT_EQ(files->windowTitle(), "Save Plot Data");
             for (const QString& filter : files->nameFilters())
                 if (filter.contains(type))
                     files->selectNameFilter(filter);
+            // The dialog does not put a selected name into its name field while that field has
+            // the keyboard focus, which it takes when the dialog is activated.
+            if (QWidget* focused = files->focusWidget())
+                focused->clearFocus();
             files->selectFile(QDir(folder).filePath(name));
             QMetaObject::invokeMethod(files, "accept");
         });
         view.plot_control->save_button->click();
-        EXPECT_TRUE(*answered);
+        EXPECT_GE(answers, 1);
     }
 
     PhotodetectorWidget view;

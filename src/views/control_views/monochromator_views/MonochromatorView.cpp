@@ -9,11 +9,15 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int SWATCH_SIDE = 75;
 constexpr double SWATCH_SCALE = 1.1;
+constexpr double SWATCH_RIM = 0.06; // of the scale: about 2 pixels each side
 } // namespace
 
 AltToggleSwitch::AltToggleSwitch(QWidget* parent)
@@ -83,8 +87,21 @@ CentralWidget::CentralWidget(QWidget* parent)
 
 void CentralWidget::_drawSwatch(const QColor& colour) {
     swatch_colour_ = colour;
-    wavelength_colour->setPixmap(make_icon("mdi6.square-rounded", colour, 1.0, SWATCH_SCALE)
-                                     .pixmap(SWATCH_SIDE, SWATCH_SIDE));
+    // The square in the palette's mid colour with the wavelength's colour a little smaller on
+    // top: the thin rim keeps a white (full spectrum) or pale swatch visible on a light
+    // background.
+    QPixmap swatch =
+        make_icon("mdi6.square-rounded", palette().color(QPalette::Mid), 1.0, SWATCH_SCALE)
+            .pixmap(SWATCH_SIDE, SWATCH_SIDE);
+    QPainter painter(&swatch);
+    make_icon("mdi6.square-rounded", colour, 1.0, SWATCH_SCALE - SWATCH_RIM)
+        .paint(&painter, QRect(0, 0, SWATCH_SIDE, SWATCH_SIDE));
+    painter.end();
+    wavelength_colour->setPixmap(swatch);
+}
+
+void CentralWidget::updateTheme() {
+    _drawSwatch(swatch_colour_);
 }
 
 void CentralWidget::updateWavelength(double wavelength, const QColor& colour) {
@@ -119,8 +136,17 @@ MonochromatorWidget::MonochromatorWidget(int device_no, QWidget* parent)
     resize(sizeHint());
 }
 
+QSize MonochromatorWidget::minimumSizeHint() const {
+    const QSize base = QMainWindow::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    return {std::max(base.width(),
+                     main_tool_bar->sizeHint().width() + margins.left() + margins.right()),
+            base.height()};
+}
+
 void MonochromatorWidget::updateTheme(const QString& theme) {
     main_tool_bar->updateTheme(theme);
+    main_view->updateTheme();
 }
 
 void MonochromatorWidget::updateWavelength(double wavelength, const QColor& colour) {

@@ -54,6 +54,8 @@ public:
     void updateWavelength(double wavelength, const QColor& colour);
     void setZerothOrder();
     void resetWavelength();
+    // Re-draws the swatch's outline in the palette's colours.
+    void updateTheme();
     // The colour of the swatch as last drawn.
     QColor swatchColour() const { return swatch_colour_; }
 
@@ -77,6 +79,9 @@ public:
     void updateTheme(const QString& theme);
     void updateWavelength(double wavelength, const QColor& colour);
     void resetWavelength();
+    // At least as wide as the whole toolbar, so that a narrow column never moves the wavelength
+    // field into the toolbar's overflow menu.
+    QSize minimumSizeHint() const override;
 
     CentralWidget* main_view;
     MonochromatorToolBar* main_tool_bar;

@@ -69,8 +69,17 @@ DataPlotWidget::DataPlotWidget(QWidget* parent)
     data_curve = signal_plot->main_view()->addCurve();
     h_line = signal_plot->main_view()->addInfiniteLine(Qt::Horizontal, 0, QPen(), true);
     v_line = signal_plot->main_view()->addInfiniteLine(Qt::Vertical, 0, QPen(), true);
+    h_line->setVisible(false);
+    v_line->setVisible(false);
     connect(signal_plot, &SingleYPlot::coord_signal, this, &DataPlotWidget::cursor_signal);
     setPlotColours("dark");
+}
+
+void DataPlotWidget::moveCrossHair(double x, double y) {
+    v_line->setPos(x);
+    h_line->setPos(y);
+    v_line->setVisible(true);
+    h_line->setVisible(true);
 }
 
 void DataPlotWidget::setPlotColours(const QString& theme) {

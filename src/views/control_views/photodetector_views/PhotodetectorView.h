@@ -53,6 +53,9 @@ public:
 
     // Axes, background, frame, curve and cross-hair in the colours of the theme ("dark", "light").
     void setPlotColours(const QString& theme);
+    // Puts the cross-hair at data coordinates (x, y); it is hidden until the cursor first
+    // comes onto the plot.
+    void moveCrossHair(double x, double y);
 
     SingleYPlot* signal_plot;
     PlotCurve* data_curve;
