@@ -11,7 +11,6 @@
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
 
 #include "support/GuiTestSupport.h"
-#include "support/ModalAnswer.h"
 #include "support/SimulatedInstrumentFixture.h"
 #include "support/TestSupport.h"
 
@@ -125,7 +124,8 @@ TEST_F(MainWindowControl, ADroppedLinkWarnsDisconnectsAndConnectsAgain) {
     ASSERT_TRUE(
         waitUntil([&] { return control()->absorb_pd_presenter->signal_data().size() > 0; }));
     QString warning;
-    const auto answered = answerNextModal([&](QWidget* dialog) {
+    test_support::ModalAnswerer modals;
+    modals.answerNext([&](QWidget* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog))
             warning = box->text();
         // The link is back by the time the new search runs.
@@ -133,7 +133,7 @@ TEST_F(MainWindowControl, ADroppedLinkWarnsDisconnectsAndConnectsAgain) {
         dialog->close();
     });
     instrument.simulator().dropLink(sim::LinkDrop::Hangup);
-    ASSERT_TRUE(waitUntil([&] { return *answered; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return modals.answered() == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(warning, "Error communicating with connected device. Please check the connection "
                        "and try again.");
     // Disconnected, searched again and connected to the instrument found.

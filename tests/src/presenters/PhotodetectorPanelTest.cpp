@@ -1,4 +1,4 @@
-#include "support/ModalAnswer.h"
+#include "support/GuiTestSupport.h"
 
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
@@ -38,7 +38,8 @@ protected:
     }
     // Saves through the dialog, choosing `name` in `folder` with the filter that mentions `type`.
     void saveAs(const QString& folder, const QString& name, const QString& type) {
-        const auto answered = answerNextModal([=](QWidget* dialog) {
+        test_support::ModalAnswerer modals;
+        modals.answerNext([=](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             ASSERT_NE(files, nullptr);
             EXPECT_EQ(files->windowTitle(), "Save Plot Data");
@@ -49,7 +50,7 @@ protected:
             QMetaObject::invokeMethod(files, "accept");
         });
         view.plot_control->save_button->click();
-        EXPECT_TRUE(*answered);
+        EXPECT_EQ(modals.answered(), 1);
     }
 
     PhotodetectorWidget view;
@@ -115,14 +116,15 @@ TEST_F(PhotodetectorPanel, CursorSnapsToTheHeldPointOnItsRight) {
 }
 
 TEST_F(PhotodetectorPanel, ClearingAsksFirstAndOnlyWhenThereIsData) {
-    auto answered = answerNextModal([](QWidget* dialog) { dialog->close(); });
+    test_support::ModalAnswerer modals;
+    modals.answerNext([](QWidget* dialog) { dialog->close(); });
     view.plot_control->clear_button->click();
     QApplication::processEvents();
-    EXPECT_FALSE(*answered) << "no question without data";
-    delete answered.timer;
+    EXPECT_EQ(modals.answered(), 0) << "no question without data";
+    modals.withdraw();
 
     receive({5, 6});
-    answered = answerNextModal([](QWidget* dialog) {
+    modals.answerNext([](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), "Are you sure you want to clear the data?");
@@ -131,10 +133,10 @@ TEST_F(PhotodetectorPanel, ClearingAsksFirstAndOnlyWhenThereIsData) {
         box->button(QMessageBox::No)->click();
     });
     view.plot_control->clear_button->click();
-    EXPECT_TRUE(*answered);
+    EXPECT_EQ(modals.answered(), 1);
     EXPECT_EQ(presenter.signal_data().size(), 2u);
 
-    answered = answerNextModal([](QWidget* dialog) {
+    modals.answerNext([](QWidget* dialog) {
         qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Yes)->click();
     });
     view.plot_control->clear_button->click();

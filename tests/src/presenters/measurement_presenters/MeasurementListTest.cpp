@@ -1,3 +1,4 @@
+#include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/ColourSpinBox.h"
@@ -224,7 +225,7 @@ TEST(MeasurementList, DeletingAfterYesRemovesRowsAndTheReferenceEntry) {
     QSignalSpy deleted(&list.handler, &MeasurementListHandler::deleted_signal);
 
     list.select(0);
-    ModalAnswerer answerer;
+    test_support::ModalAnswerer answerer;
     answerer.answerNext(); // closing the question means No
     list.handler.deleteSpectra();
     EXPECT_EQ(list.handler.list_model->rowCount(), 2);
