@@ -33,6 +33,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
@@ -268,4 +271,70 @@ TEST_F(MainWindowMeasurement, ClosingWithUnsavedSpectraAsksAndYesDuringAScanKeep
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(spectrum_file_name(*stopped))))
         << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
     window.reset();
+}
+
+// The file the window saves is the file the command line writes for the same scan of the same
+// instrument, but for the moment it was measured and the colour it was drawn in.
+TEST_F(MainWindowMeasurement, SavedFileIsTheCommandLinesFileButForTimestampAndColour) {
+    struct Case {
+        const char* name;
+        QAction* const MenuBar::*type; // of the window of the moment
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"reference",
+         &MenuBar::transmission_action,
+         {"--type", "Transmission", "--start", "450", "--end", "455", "--step", "1", "--power",
+          "20", "--reference"}},
+        {"emission",
+         &MenuBar::emission_action,
+         {"--type", "Fluorescence Emission", "--start", "500", "--end", "503", "--step", "1",
+          "--light-source", "uv", "--accumulation", "3", "--averaging", "2", "--power", "30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both instruments start alike, so the window's scan and the command line's read the
+        // same counts.
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        MeasurementToolBar* bar = choose(window->menu_bar_view->*c.type, c.options[3].toDouble(),
+                                         c.options[5].toDouble());
+        if (bar->uv_button) {
+            bar->uv_button->setChecked(true);
+            bar->accumulation->setValue(3);
+            bar->averaging->setValue(2);
+            bar->light_power->setValue(30);
+        } else {
+            bar->light_power->setValue(20);
+        }
+        const SpectrumPtr spectrum = run();
+        ASSERT_NE(spectrum, nullptr);
+        const QString ours = save(spectrum, temporaryFolder());
+
+        const auto other = seededInstrument(false);
+        const QString folder = temporaryFolder();
+        QProcess cli;
+        cli.start(LUMIVANE_CLI, QStringList{"scan"} + c.options +
+                                    QStringList{"--output", folder, "--port", other->slavePath()});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const QString theirs = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+
+        // The same name but for the timestamp in front.
+        EXPECT_EQ(QFileInfo(theirs).fileName().mid(19), QFileInfo(ours).fileName().mid(19));
+        QList<QByteArray> a = contents(ours).split('\n');
+        QList<QByteArray> b = contents(theirs).split('\n');
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            for (const QByteArray key : {",Timestamp,", ",Colour,"}) {
+                if (a[i].contains(key) && b[i].contains(key)) {
+                    a[i] = a[i].left(a[i].indexOf(key));
+                    b[i] = b[i].left(b[i].indexOf(key));
+                }
+            }
+            EXPECT_EQ(a[i], b[i]) << "line " << i;
+        }
+    }
 }
