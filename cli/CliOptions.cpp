@@ -39,21 +39,28 @@ InstrumentChoice instrumentChoice(const CLI::App& command, const std::string& po
     return choice;
 }
 
-// Longest time the periodic fields take: 999 h 59 min 59.9 s.
-constexpr double MAX_PERIOD_SECONDS = 999 * 3600 + 59 * 60 + 59.9;
-
 std::string numberText(double value) {
     return QString::number(value, 'g', 12).toStdString();
 }
 
-// The problem with a number outside from..to (not-a-number and the infinities included), or
+// "380-1000": the range as the help shows it.
+std::string rangeText(const Defaults::Limits& limits) {
+    return numberText(limits.minimum) + "-" + numberText(limits.maximum);
+}
+
+// The check of a whole-number option.
+CLI::Range wholeRange(const Defaults::Limits& limits) {
+    return CLI::Range(static_cast<int>(limits.minimum), static_cast<int>(limits.maximum));
+}
+
+// The problem with a number outside the limits (not-a-number and the infinities included), or
 // nothing when it lies inside.
-std::string outsideRange(const std::string& options, double value, double from, double to,
+std::string outsideRange(const std::string& options, double value, const Defaults::Limits& limits,
                          const std::string& unit) {
-    if (value >= from && value <= to)
+    if (limits.contains(value))
         return {};
-    return options + " must lie between " + numberText(from) + " and " + numberText(to) + " " +
-           unit;
+    return options + " must lie between " + numberText(limits.minimum) + " and " +
+           numberText(limits.maximum) + " " + unit;
 }
 
 // Scan options that make no sense together, for the type or outside the ranges that the
@@ -62,30 +69,27 @@ std::string scanProblem(const ScanCommand& scan, const CLI::App& command) {
     const MeasurementSettings& s = scan.settings;
     const bool emission = s.measurement_type == "Fluorescence Emission";
     const bool excitation = s.measurement_type == "Fluorescence Excitation";
-    const double low = emission ? Defaults::OUTPUT_MIN_WAVELENGTH : Defaults::INPUT_MIN_WAVELENGTH;
-    const double high = emission ? Defaults::OUTPUT_MAX_WAVELENGTH : Defaults::INPUT_MAX_WAVELENGTH;
+    const Defaults::Limits wavelengths = Defaults::scan_wavelength_limits(s.measurement_type);
     for (const double wavelength : {s.start_wavelength, s.end_wavelength})
-        if (auto problem = outsideRange("--start and --end", wavelength, low, high, "nm");
+        if (auto problem = outsideRange("--start and --end", wavelength, wavelengths, "nm");
             !problem.empty())
             return problem + " for this type";
     std::vector<std::string> problems{
-        outsideRange("--step", s.step_wavelength, 1, 999.9, "nm"),
-        outsideRange("--delay", s.delay, 0, 999.99, "s"),
+        outsideRange("--step", s.step_wavelength, Defaults::STEP_LIMITS, "nm"),
+        outsideRange("--delay", s.delay, Defaults::DELAY_LIMITS, "s"),
     };
     if (s.excite_wavelength)
-        problems.push_back(outsideRange("--excite", *s.excite_wavelength,
-                                        Defaults::INPUT_MIN_WAVELENGTH,
-                                        Defaults::INPUT_MAX_WAVELENGTH, "nm"));
+        problems.push_back(
+            outsideRange("--excite", *s.excite_wavelength, Defaults::INPUT_WAVELENGTHS, "nm"));
     if (s.measure_wavelength)
-        problems.push_back(outsideRange("--measure", *s.measure_wavelength,
-                                        Defaults::OUTPUT_MIN_WAVELENGTH,
-                                        Defaults::OUTPUT_MAX_WAVELENGTH, "nm"));
+        problems.push_back(
+            outsideRange("--measure", *s.measure_wavelength, Defaults::OUTPUT_WAVELENGTHS, "nm"));
     if (s.time_interval)
         problems.push_back(
-            outsideRange("--interval", *s.time_interval, 0, MAX_PERIOD_SECONDS, "s"));
+            outsideRange("--interval", *s.time_interval, Defaults::PERIOD_LIMITS, "s"));
     if (s.total_duration)
         problems.push_back(
-            outsideRange("--duration", *s.total_duration, 0, MAX_PERIOD_SECONDS, "s"));
+            outsideRange("--duration", *s.total_duration, Defaults::PERIOD_LIMITS, "s"));
     for (const std::string& problem : problems)
         if (!problem.empty())
             return problem;
@@ -142,29 +146,39 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         ->required()
         ->check(CLI::IsMember(
             {"Absorbance", "Transmission", "Fluorescence Emission", "Fluorescence Excitation"}));
+    using Defaults::INPUT_WAVELENGTHS, Defaults::OUTPUT_WAVELENGTHS;
     scan->add_option("--start", s.start_wavelength,
-                     "First wavelength, nm: 380-1000 (300-1000 for an emission).")
+                     "First wavelength, nm: " + rangeText(INPUT_WAVELENGTHS) + " (" +
+                         rangeText(OUTPUT_WAVELENGTHS) + " for an emission).")
         ->required();
     scan->add_option("--end", s.end_wavelength, "Last wavelength, nm, in the range of --start.")
         ->required();
-    scan->add_option("--step", s.step_wavelength, "Wavelength step, nm: 1-999.9.")->required();
-    scan->add_option("--delay", s.delay, "Wait after each move, s: 0-999.99 (default 0).");
+    scan->add_option("--step", s.step_wavelength,
+                     "Wavelength step, nm: " + rangeText(Defaults::STEP_LIMITS) + ".")
+        ->required();
+    scan->add_option("--delay", s.delay,
+                     "Wait after each move, s: " + rangeText(Defaults::DELAY_LIMITS) +
+                         " (default 0).");
     scan->add_option("--accumulation", s.accumulation, "Readings summed per pass (default 1).")
-        ->check(CLI::Range(1, 999));
+        ->check(wholeRange(Defaults::ACCUMULATION_LIMITS));
     scan->add_option("--averaging", s.averaging, "Passes averaged per point (default 1).")
-        ->check(CLI::Range(1, 999));
+        ->check(wholeRange(Defaults::AVERAGING_LIMITS));
     scan->add_option("--power", s.light_power, "Light power, % (default 100).")
-        ->check(CLI::Range(0, 100));
+        ->check(wholeRange(Defaults::LIGHT_POWER_LIMITS));
     scan->add_option("--light-source", lightSource, "Emission light source: white or uv.")
         ->check(CLI::IsMember({"white", "uv"}));
     scan->add_option("--excite", excite,
-                     "Excitation wavelength of a white-light emission, nm: 380-1000.");
-    scan->add_option("--measure", measure,
-                     "Measurement wavelength of an excitation, nm: 300-1000.");
+                     "Excitation wavelength of a white-light emission, nm: " +
+                         rangeText(INPUT_WAVELENGTHS) + ".");
+    scan->add_option(
+        "--measure", measure,
+        "Measurement wavelength of an excitation, nm: " + rangeText(OUTPUT_WAVELENGTHS) + ".");
     scan->add_flag("--reference", scanCommand.reference, "Measure a reference spectrum.");
-    scan->add_option("--interval", interval, "Pause between periodic runs, s: 0-3599999.9.");
-    scan->add_option("--duration", duration,
-                     "Time within which periodic runs start, s: 0-3599999.9.");
+    scan->add_option("--interval", interval,
+                     "Pause between periodic runs, s: " + rangeText(Defaults::PERIOD_LIMITS) + ".");
+    scan->add_option(
+        "--duration", duration,
+        "Time within which periodic runs start, s: " + rangeText(Defaults::PERIOD_LIMITS) + ".");
     scan->add_option("--name", name, "Name of the spectra (default: the type), index appended.");
     scan->add_option("--output", output, "Folder the spectra are written into.")->required();
     addInstrumentOptions(*scan, port, simulate, true);

@@ -35,8 +35,13 @@ std::pair<double, double> percentiles(std::vector<double> values) {
 }
 
 void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
-    auto simulator = sim::InstrumentSimulator::start(sim::InstrumentKind::Spectrofluorometer,
-                                                     sim::TimingMode::None);
+    // The same instrument as the headless benchmark's: no delays, already homed, same noise seed.
+    sim::SimulatorOptions options;
+    options.timing = sim::TimingMode::None;
+    options.register_port = false;
+    options.homed = true;
+    options.seed = 1;
+    auto simulator = std::make_unique<sim::InstrumentSimulator>(options);
     QThreadPool pool;
     MeasurementTab tab;
     tab.resize(1600, 900);

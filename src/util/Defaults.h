@@ -62,6 +62,32 @@ constexpr int INPUT_MAX_WAVELENGTH = 1000;
 constexpr int OUTPUT_MIN_WAVELENGTH = 300;
 constexpr int OUTPUT_MAX_WAVELENGTH = 1000;
 
+// A closed range of values a setting may take.
+struct Limits {
+    double minimum;
+    double maximum;
+    constexpr bool contains(double value) const { return value >= minimum && value <= maximum; }
+};
+
+// What a scan's settings may be. The measurement toolbars' fields and the command line both keep
+// to these, so a scan that one of them takes the other takes too.
+inline constexpr Limits INPUT_WAVELENGTHS{INPUT_MIN_WAVELENGTH, INPUT_MAX_WAVELENGTH};
+inline constexpr Limits OUTPUT_WAVELENGTHS{OUTPUT_MIN_WAVELENGTH, OUTPUT_MAX_WAVELENGTH};
+inline constexpr Limits STEP_LIMITS{1, 999.9};       // nm
+inline constexpr Limits DELAY_LIMITS{0, 999.99};     // s
+inline constexpr Limits ACCUMULATION_LIMITS{1, 999}; // readings summed per pass
+inline constexpr Limits AVERAGING_LIMITS{1, 999};    // passes averaged per point
+inline constexpr Limits LIGHT_POWER_LIMITS{0, 100};  // %
+inline constexpr int PERIOD_MAX_HOURS = 999;
+// Interval and total duration of periodic runs, s: up to 999:59:59.9.
+inline constexpr Limits PERIOD_LIMITS{0, PERIOD_MAX_HOURS * 3600 + 59 * 60 + 59.9};
+
+// The wavelengths a scan of the type steps through: the output monochromator's for an emission,
+// the input monochromator's otherwise.
+inline Limits scan_wavelength_limits(const QString& type) {
+    return type == "Fluorescence Emission" ? OUTPUT_WAVELENGTHS : INPUT_WAVELENGTHS;
+}
+
 // Motor position that turns a monochromator's light output off.
 constexpr int MC_OFF_POSITION = 10000;
 

@@ -1,4 +1,4 @@
-#include "support/ModalAnswer.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "TavrelPlotWidgets/DoubleYPlot.h"
@@ -42,36 +42,26 @@ protected:
     }
 
     // Saves through the context menu as a user: the file dialog with the filter that mentions
-    // `type`, then the size dialog; `then` runs once both are answered.
-    void saveAsUser(
-        const QString& path, const QString& type, const QSize& size,
-        const std::function<void()>& then = [] {}) {
-        const auto sized = std::make_shared<ModalAnswer>();
-        const auto named = answerNextModal([=, this](QWidget* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(files, nullptr);
-            for (const QString& filter : files->nameFilters())
-                if (filter.contains(type))
-                    files->selectNameFilter(filter);
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept");
-            // The file dialog is closed now; the next modal is the size dialog.
-            *sized = answerNextModal([=, this](QWidget* dialog) {
-                auto* sizeDialog = qobject_cast<ImageSizeDialog*>(dialog);
-                ASSERT_NE(sizeDialog, nullptr);
-                EXPECT_EQ(sizeDialog->imageSize(), plot->canvas()->size());
-                sizeDialog->width_box->setValue(size.width());
-                sizeDialog->height_box->setValue(size.height());
-                sizeDialog->accept();
-                then();
-            });
+    // `type`, then the size dialog; `then` answers what comes after them.
+    void saveAsUser(const QString& path, const QString& type, const QSize& size,
+                    const test_support::ModalAnswer& then = {}) {
+        test_support::ModalAnswerer answerer;
+        answerer.answerNext(test_support::choose_file(path, type));
+        answerer.answerNext([=, this](QWidget* dialog) {
+            auto* sizeDialog = qobject_cast<ImageSizeDialog*>(dialog);
+            ASSERT_NE(sizeDialog, nullptr);
+            EXPECT_EQ(sizeDialog->imageSize(), plot->canvas()->size());
+            sizeDialog->width_box->setValue(size.width());
+            sizeDialog->height_box->setValue(size.height());
+            sizeDialog->accept();
         });
+        if (then)
+            answerer.answerNext(then);
         std::unique_ptr<QMenu> menu(plot->makeContextMenu(nullptr));
         for (QAction* action : menu->actions())
             if (action->text() == "Save Image…")
                 action->trigger();
-        EXPECT_TRUE(*named);
-        EXPECT_TRUE(sized->answered && **sized);
+        EXPECT_EQ(answerer.answered(), then ? 3 : 2);
     }
 
     std::unique_ptr<DoubleYPlot> plot;
@@ -141,14 +131,13 @@ TEST_F(PlotImage, SaveImageAsksForTheFormatAndTheSize) {
 
     // A write that fails is shown to the user.
     const QString missing = QDir(folder).filePath("gone/spectra.svg");
-    auto warned = std::make_shared<ModalAnswer>();
-    saveAsUser(missing, "*.svg", {500, 250}, [&] {
-        *warned = answerNextModal([&](QWidget* dialog) {
-            auto* box = qobject_cast<QMessageBox*>(dialog);
-            ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(box->text().contains(missing)) << box->text().toStdString();
-            box->accept();
-        });
+    bool warned = false;
+    saveAsUser(missing, "*.svg", {500, 250}, [&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(missing)) << box->text().toStdString();
+        warned = true;
+        box->accept();
     });
-    EXPECT_TRUE(warned->answered && **warned);
+    EXPECT_TRUE(warned);
 }

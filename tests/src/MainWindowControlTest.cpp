@@ -16,7 +16,6 @@
 #include "views/measurement_views/MeasurementToolBars.h"
 
 #include "support/GuiTestSupport.h"
-#include "support/ModalAnswer.h"
 #include "support/SimulatedInstrumentFixture.h"
 #include "support/TestSupport.h"
 

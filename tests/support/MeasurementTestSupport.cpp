@@ -2,14 +2,10 @@
 
 #include "models/data_models/ClickablePlotItem.h"
 
-#include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPen>
 #include <QTest>
-#include <QTimer>
 
 SpectrumPtr makeSpectrum(const QString& type, int index, double start, double end,
                          bool is_reference, QList<qint64> counts) {
@@ -37,29 +33,6 @@ SpectrumPtr makeSpectrum(const QString& type, int index, double start, double en
         spectrum->wavelengths, values, index,
         QPen(QColor("#12ab34"), 4, is_reference ? Qt::DashLine : Qt::SolidLine));
     return spectrum;
-}
-
-void ModalAnswerer::answerNext(const QString& button) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, button] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            texts << box->text();
-            for (QAbstractButton* candidate : box->buttons())
-                if (!button.isEmpty() &&
-                    candidate->text().remove('&') == QString(button).remove('&')) {
-                    candidate->click();
-                    return;
-                }
-        }
-        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-    });
-    timer->start();
 }
 
 void typeInto(QWidget* field, const QString& text) {

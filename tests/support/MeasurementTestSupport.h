@@ -12,14 +12,5 @@
 SpectrumPtr makeSpectrum(const QString& type, int index, double start, double end,
                          bool is_reference = false, QList<qint64> counts = {});
 
-// Answers the next modal dialog (a message box: the button with that text; or closes it) from a
-// timer, and records its text.
-class ModalAnswerer {
-public:
-    // `button` is the button's text ("&Yes", "&No", "OK"); empty rejects the dialog.
-    void answerNext(const QString& button = {});
-    QStringList texts;
-};
-
 // Types text into a spin box or line edit as the user would (the field keeps the focus).
 void typeInto(QWidget* field, const QString& text);

@@ -9,16 +9,65 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const char* const SELECT_ALL_ICON = "mdi6.checkbox-multiple-marked";
 const char* const DESELECT_ALL_ICON = "mdi6.checkbox-multiple-blank-outline";
 const char* const SAVE_ICON = "mdi6.content-save";
 const char* const DELETE_ICON = "mdi6.delete";
+
+// Column headers that break between words: a long header ("Fluorescence Emission", "Reference
+// Counts") asks only for the width of its longest word, one line per word.
+class WordWrapHeader : public QHeaderView {
+public:
+    explicit WordWrapHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!model())
+            return size;
+        const QString text =
+            model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            return size;
+        const QFontMetrics metrics = fontMetrics();
+        int widest = 0;
+        for (const QString& word : words)
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        const int width = size.width() - metrics.horizontalAdvance(text) + widest;
+        return {width, size.height() + int(words.size() - 1) * metrics.lineSpacing()};
+    }
+};
+
+// Decimal values with six significant digits, as a spreadsheet shows them, so that a column of
+// absorbances stays narrow; copying takes the full values from the model.
+class DataDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0 || !option->text.contains(QRegularExpression("[.eE]")))
+            return; // the wavelength keeps its one decimal; counts are whole
+        bool number = false;
+        const double value = option->text.toDouble(&number);
+        if (number)
+            option->text = QString::number(value, 'g', 6);
+    }
+};
 } // namespace
 
 ListToolBar::ListToolBar(QWidget* parent) : QToolBar(parent) {
@@ -71,8 +120,12 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
     data_table->setAlternatingRowColors(true);
     data_table->setContextMenuPolicy(Qt::CustomContextMenu);
     data_table->setAccessibleName(tr("Data"));
-    // The columns share the sidebar's width, so long headers ("Fluorescence Emission") show whole.
-    data_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every column as wide as its values and the longest word of its header, so that nothing is
+    // cut off; a table wider than the sidebar scrolls.
+    data_table->setHorizontalHeader(new WordWrapHeader(data_table));
+    data_table->setItemDelegate(new DataDelegate(data_table));
+    data_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    data_table->horizontalHeader()->setStretchLastSection(true);
 
     tab_view->setAccessibleName(tr("Measurement Details"));
     tab_view->addTab(details_view, tr("Details"));

@@ -49,22 +49,22 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     addWidget(new ToolbarTitleLabel(barTitle(measurement_type), this));
     addSeparator();
 
-    const double minimum =
-        emission ? Defaults::OUTPUT_MIN_WAVELENGTH : Defaults::INPUT_MIN_WAVELENGTH;
-    start_wavelength = new WavelengthSpinBox(minimum, Defaults::OUTPUT_MAX_WAVELENGTH,
+    const Defaults::Limits wavelengths = Defaults::scan_wavelength_limits(measurement_type);
+    start_wavelength = new WavelengthSpinBox(wavelengths.minimum, wavelengths.maximum,
                                              Defaults::INPUT_MIN_WAVELENGTH, this);
     _addField(tr("Start wavelength:"), start_wavelength,
               tr("Set the start wavelength of the measurement."), false);
-    end_wavelength = new WavelengthSpinBox(minimum, Defaults::OUTPUT_MAX_WAVELENGTH,
+    end_wavelength = new WavelengthSpinBox(wavelengths.minimum, wavelengths.maximum,
                                            Defaults::INPUT_MIN_WAVELENGTH, this);
     _addField(tr("End wavelength:"), end_wavelength,
               tr("Set the end wavelength of the measurement."), false);
-    step_wavelength = new WavelengthSpinBox(1, 999.9, 1, this);
+    step_wavelength = new WavelengthSpinBox(Defaults::STEP_LIMITS.minimum,
+                                            Defaults::STEP_LIMITS.maximum, 1, this);
     _addField(tr("Wavelength step:"), step_wavelength,
               tr("Set the wavelength step size of the measurement."));
 
     delay = new BoundedDoubleSpinBox(this);
-    delay->setRange(0, 999.99);
+    delay->setRange(Defaults::DELAY_LIMITS.minimum, Defaults::DELAY_LIMITS.maximum);
     delay->setDecimals(2);
     delay->setSingleStep(1);
     delay->setSuffix(" s");
@@ -72,11 +72,13 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
               tr("Set the delay between changing the wavelength and measuring the signal."));
 
     accumulation = new BoundedSpinBox(this);
-    accumulation->setRange(1, 999);
+    accumulation->setRange(int(Defaults::ACCUMULATION_LIMITS.minimum),
+                           int(Defaults::ACCUMULATION_LIMITS.maximum));
     _addField(tr("Accumulation:"), accumulation,
               tr("Set the number of measurements to accumulate for each data point."));
     averaging = new BoundedSpinBox(this);
-    averaging->setRange(1, 999);
+    averaging->setRange(int(Defaults::AVERAGING_LIMITS.minimum),
+                        int(Defaults::AVERAGING_LIMITS.maximum));
     _addField(tr("Averaging:"), averaging,
               tr("Set the number of measurements to average for each data point."));
 
@@ -92,9 +94,9 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
         set_hover_tips(tip, white_button, uv_button);
         light_source_label = _addField(tr("Light source:"), frame, tip);
 
-        excite_wavelength =
-            new WavelengthSpinBox(Defaults::INPUT_MIN_WAVELENGTH, Defaults::INPUT_MAX_WAVELENGTH,
-                                  Defaults::INPUT_MIN_WAVELENGTH, this);
+        excite_wavelength = new WavelengthSpinBox(Defaults::INPUT_WAVELENGTHS.minimum,
+                                                  Defaults::INPUT_WAVELENGTHS.maximum,
+                                                  Defaults::INPUT_MIN_WAVELENGTH, this);
         const qsizetype before = actions().size();
         excite_label = _addField(tr("Excitation wavelength:"), excite_wavelength,
                                  tr("Set the excitation wavelength for the emission measurement."));
@@ -106,15 +108,16 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     }
 
     light_power = new BoundedSpinBox(this);
-    light_power->setRange(0, 100);
+    light_power->setRange(int(Defaults::LIGHT_POWER_LIMITS.minimum),
+                          int(Defaults::LIGHT_POWER_LIMITS.maximum));
     light_power->setSuffix("%");
     light_power->setValue(100);
     _addField(tr("Light power:"), light_power, tr("Set the light power for the measurement."));
 
     if (excitation) {
-        measure_wavelength =
-            new WavelengthSpinBox(Defaults::OUTPUT_MIN_WAVELENGTH, Defaults::OUTPUT_MAX_WAVELENGTH,
-                                  Defaults::INPUT_MIN_WAVELENGTH, this);
+        measure_wavelength = new WavelengthSpinBox(Defaults::OUTPUT_WAVELENGTHS.minimum,
+                                                   Defaults::OUTPUT_WAVELENGTHS.maximum,
+                                                   Defaults::INPUT_MIN_WAVELENGTH, this);
         _addField(tr("Measurement wavelength:"), measure_wavelength,
                   tr("Set the wavelength to measure."));
     }
@@ -357,6 +360,7 @@ PeriodicMeasureToolBar::PeriodicMeasureToolBar(QWidget* parent) : QToolBar(paren
     const auto addTime = [this](const QString& label, const QString& tip) {
         auto* title = new QLabel(label, this);
         auto* widget = new TimeWidget(this);
+        widget->hour_spinbox->setMaximum(Defaults::PERIOD_MAX_HOURS);
         set_hover_tips(tip, title, widget);
         widget->setAccessibleName(QString(label).remove(':'));
         addWidget(title);

@@ -1,4 +1,3 @@
-#include "support/ModalAnswer.h"
 #include "support/SimulatedInstrumentFixture.h"
 
 #include "models/ControlRunner.h"

@@ -1,3 +1,4 @@
+#include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/BoundedSpinBox.h"
@@ -86,7 +87,7 @@ struct Workspace {
     int finishes = 0;
     QStringList warnings;
     QStringList times;
-    ModalAnswerer dialogs;
+    test_support::ModalAnswerer dialogs;
 };
 
 } // namespace

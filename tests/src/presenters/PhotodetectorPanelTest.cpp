@@ -1,5 +1,4 @@
 #include "support/GuiTestSupport.h"
-#include "support/ModalAnswer.h"
 
 #include "models/SavedFilesLog.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
@@ -39,38 +38,19 @@ protected:
         return view.plot_widget->data_curve->yData().mid(0, view.plot_widget->data_curve->size());
     }
     // Saves through the dialog, choosing `name` in `folder` with the filter that mentions `type`.
-    // The answer is repeated while the dialog stays open, and a dialog that keeps refusing it is
-    // closed and fails the test instead of holding it up for ever.
     void saveAs(const QString& folder, const QString& name, const QString& type) {
-        int answers = 0;
-        test_support::ModalAnswerer answerer([&](QWidget* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            if (!files) {
-                dialog->close();
-                return;
-            }
-            if (++answers > 250) {
-                // Never left open: a dialog that keeps refusing the answer fails the test.
-                ADD_FAILURE() << "the save dialog kept refusing "
-                              << files->selectedFiles().join(",").toStdString() << " in "
-                              << files->directory().path().toStdString() << " with "
-                              << files->selectedNameFilter().toStdString();
-                files->reject();
-                return;
-            }
-            EXPECT_EQ(files->windowTitle(), "Save Plot Data");
-            for (const QString& filter : files->nameFilters())
-                if (filter.contains(type))
-                    files->selectNameFilter(filter);
-            // The dialog does not put a selected name into its name field while that field has
-            // the keyboard focus, which it takes when the dialog is activated.
-            if (QWidget* focused = files->focusWidget())
-                focused->clearFocus();
-            files->selectFile(QDir(folder).filePath(name));
-            QMetaObject::invokeMethod(files, "accept");
+        // Anything but the file dialog is unexpected here; it is closed rather than left to hang.
+        test_support::ModalAnswerer answerer([](QWidget* other) { other->close(); });
+        QString title;
+        const test_support::ModalAnswer choose =
+            test_support::choose_file(QDir(folder).filePath(name), type);
+        answerer.answerNext([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            choose(dialog);
         });
         view.plot_control->save_button->click();
-        EXPECT_GE(answers, 1);
+        EXPECT_EQ(answerer.answered(), 1) << answerer.texts.join("; ").toStdString();
+        EXPECT_EQ(title, "Save Plot Data");
     }
 
     PhotodetectorWidget view;
@@ -136,14 +116,15 @@ TEST_F(PhotodetectorPanel, CursorSnapsToTheHeldPointOnItsRight) {
 }
 
 TEST_F(PhotodetectorPanel, ClearingAsksFirstAndOnlyWhenThereIsData) {
-    auto answered = answerNextModal([](QWidget* dialog) { dialog->close(); });
+    test_support::ModalAnswerer modals;
+    modals.answerNext([](QWidget* dialog) { dialog->close(); });
     view.plot_control->clear_button->click();
     QApplication::processEvents();
-    EXPECT_FALSE(*answered) << "no question without data";
-    delete answered.timer;
+    EXPECT_EQ(modals.answered(), 0) << "no question without data";
+    modals.withdraw();
 
     receive({5, 6});
-    answered = answerNextModal([](QWidget* dialog) {
+    modals.answerNext([](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), "Are you sure you want to clear the data?");
@@ -152,10 +133,10 @@ TEST_F(PhotodetectorPanel, ClearingAsksFirstAndOnlyWhenThereIsData) {
         box->button(QMessageBox::No)->click();
     });
     view.plot_control->clear_button->click();
-    EXPECT_TRUE(*answered);
+    EXPECT_EQ(modals.answered(), 1);
     EXPECT_EQ(presenter.signal_data().size(), 2u);
 
-    answered = answerNextModal([](QWidget* dialog) {
+    modals.answerNext([](QWidget* dialog) {
         qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Yes)->click();
     });
     view.plot_control->clear_button->click();

@@ -1,3 +1,4 @@
+#include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/ColourSpinBox.h"
@@ -12,14 +13,17 @@
 
 #include "support/TestSupport.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -266,7 +270,7 @@ TEST(MeasurementList, DeletingAfterYesRemovesRowsAndTheReferenceEntry) {
     QSignalSpy deleted(&list.handler, &MeasurementListHandler::deleted_signal);
 
     list.select(0);
-    ModalAnswerer answerer;
+    test_support::ModalAnswerer answerer;
     answerer.answerNext(); // closing the question means No
     list.handler.deleteSpectra();
     EXPECT_EQ(list.handler.list_model->rowCount(), 2);
@@ -278,4 +282,35 @@ TEST(MeasurementList, DeletingAfterYesRemovesRowsAndTheReferenceEntry) {
     EXPECT_EQ(list.view.details_view->absorbance_box->rowOf(1), -1);
     EXPECT_EQ(sample->reference, reference); // a user of the reference keeps it
     EXPECT_EQ(list.handler.current_spectrum(), nullptr);
+}
+
+TEST(MeasurementList, DataTableShowsEveryHeaderWordAndEveryValueWholeInANarrowSidebar) {
+    List list;
+    list.view.resize(300, 700);
+    const SpectrumPtr reference =
+        list.add(makeSpectrum("Absorbance", 1, 400, 402, true, {2000, 2000, 2000}));
+    const SpectrumPtr sample =
+        list.add(makeSpectrum("Absorbance", 2, 400, 402, false, {1234, 20001, 3}));
+    list.chooseReference(1); // long decimals: 0.20966..., -1.00002..., 2.82390...
+    list.select(0);
+    list.select(1);
+    QTableView* table = list.view.data_table;
+    QAbstractItemModel* model = table->model();
+    ASSERT_EQ(model->columnCount(), 4);
+    const QFontMetrics header(table->horizontalHeader()->font());
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int width = table->columnWidth(column);
+        for (const QString& word : title.split(' '))
+            EXPECT_GE(width, header.horizontalAdvance(word)) << title.toStdString();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, column);
+            EXPECT_GE(width, table->itemDelegate()->sizeHint(option, cell).width())
+                << cell.data().toString().toStdString();
+        }
+    }
+    // Two-word headers take two lines.
+    EXPECT_GE(table->horizontalHeader()->height(), 2 * header.lineSpacing());
 }

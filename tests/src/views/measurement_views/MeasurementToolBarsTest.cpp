@@ -1,3 +1,4 @@
+#include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/BoundedSpinBox.h"
@@ -167,7 +168,7 @@ TEST(MeasurementTab, StartsWithOnlyTheOptionsBarAndNamesItsBarsByType) {
 
 TEST(MeasurementTab, WarningAsksYesOrNoOnlyWhenPaused) {
     MeasurementTab tab;
-    ModalAnswerer answerer;
+    test_support::ModalAnswerer answerer;
     answerer.answerNext("&Yes");
     EXPECT_TRUE(tab.showMeasurementWarning("Continue?", true));
     answerer.answerNext("OK");

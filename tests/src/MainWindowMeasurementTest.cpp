@@ -1,0 +1,347 @@
+// The measurement tab through the whole main window, as a user works it, against a simulated
+// instrument that the window finds and connects to by itself.
+#include "MainWindow.h"
+#include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelWidgets/BoundedSpinBox.h"
+#include "TavrelWidgets/DirectoryLineEdit.h"
+#include "TavrelWidgets/SaveLineEdit.h"
+#include "models/BaseMeasurement.h"
+#include "models/MeasurementList.h"
+#include "models/SavedScanFile.h"
+#include "models/data_models/ClickablePlotItem.h"
+#include "presenters/ControlPresenter.h"
+#include "presenters/MeasurementPresenter.h"
+#include "presenters/measurement_presenters/MeasurePlotPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "simulator/InstrumentSimulator.h"
+#include "views/MainView.h"
+#include "views/MenuBarView.h"
+#include "views/StatusBarView.h"
+#include "views/ToolBarView.h"
+#include "views/control_views/ControlView.h"
+#include "views/measurement_views/DetailsView.h"
+#include "views/measurement_views/MeasurePlotView.h"
+#include "views/measurement_views/MeasurementListView.h"
+#include "views/measurement_views/MeasurementTab.h"
+#include "views/measurement_views/MeasurementToolBars.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/MeasurementTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace test_support;
+
+namespace {
+
+constexpr std::uint64_t SEED = 11;
+
+std::unique_ptr<sim::InstrumentSimulator> seededInstrument(bool listed) {
+    sim::SimulatorOptions options;
+    options.seed = SEED;
+    options.register_port = listed;
+    return std::make_unique<sim::InstrumentSimulator>(options);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll()
+                                          : QByteArray("<missing " + path.toUtf8() + ">");
+}
+
+class MainWindowMeasurement : public testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        instrument = seededInstrument(true);
+        window = std::make_unique<MainWindow>();
+        recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
+        ASSERT_TRUE(connected());
+        ASSERT_TRUE(controlRunning());
+    }
+    void TearDown() override {
+        if (window) {
+            ModalAnswerer answerer(accept_box); // unsaved spectra, a scan still ending
+            window->close();
+            window.reset();
+        }
+        QSettings().clear();
+    }
+
+    MeasurementHandler* presenter() const { return window->measurement_presenter; }
+    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
+    MeasurementListHandler* list() const { return presenter()->list_presenter; }
+    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
+    bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
+    // Manual control holds the instrument again: its worker runs and its tab is usable.
+    bool controlRunning() const {
+        return waitUntil([&] {
+            return window->control_presenter->control_thread &&
+                   window->main_view->control_tab->isEnabled();
+        });
+    }
+
+    // Chooses the type in the Measurement menu and sets its range, as a user does.
+    MeasurementToolBar* choose(QAction* type, double start, double end) {
+        type->trigger();
+        MeasurementToolBar* bar = presenter()->current_bar;
+        bar->start_wavelength->setValue(start);
+        bar->end_wavelength->setValue(end);
+        bar->step_wavelength->setValue(1);
+        return bar;
+    }
+    static void chooseReference(MeasurementToolBar* bar, const QVariant& data) {
+        const int row = bar->reference_box->findData(data);
+        ASSERT_GE(row, 0) << data.toString().toStdString();
+        bar->reference_box->setCurrentIndex(row);
+    }
+    // Presses Run and waits until the scan's spectrum is in the list and manual control is back.
+    // No warning is expected: one that opens is recorded, closed, and fails the test.
+    SpectrumPtr run() {
+        ModalAnswerer unexpected(accept_box);
+        const qsizetype before = spectra().size();
+        tab()->options_bar->run_action->trigger();
+        const auto done = qScopeGuard([&] { EXPECT_EQ(unexpected.texts, QStringList()); });
+        if (!waitUntil([&] { return spectra().size() > before && !presenter()->isRunning(); },
+                       std::chrono::seconds(60)))
+            return nullptr;
+        return controlRunning() ? spectra().last() : nullptr;
+    }
+    void select(const SpectrumPtr& spectrum) {
+        const int row = static_cast<int>(spectra().indexOf(spectrum));
+        tab()->list_view->list_view->setCurrentIndex(list()->list_model->index(row));
+    }
+    QString rowText(const SpectrumPtr& spectrum) const {
+        return list()
+            ->list_model->index(static_cast<int>(spectra().indexOf(spectrum)))
+            .data()
+            .toString();
+    }
+    PlotCurve* curveOf(const SpectrumPtr& spectrum) const {
+        return tab()->plot_view->curveOf(spectrum->plot_item.get());
+    }
+    // Saves the spectrum through the list into the folder; the path of its file.
+    QString save(const SpectrumPtr& spectrum, const QString& folder) {
+        EXPECT_TRUE(list()->saveSpectraData(QList<int>{spectrum->index.value()}, folder));
+        return QDir(folder).filePath(spectrum_file_name(*spectrum));
+    }
+
+    std::unique_ptr<sim::InstrumentSimulator> instrument;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MessageRecorder> recorder;
+};
+
+} // namespace
+
+TEST_F(MainWindowMeasurement, ReferenceThenAbsorbanceAndALaterReferenceWithEditsReachTheFile) {
+    MeasurementToolBar* bar = choose(window->menu_bar_view->absorbance_action, 400, 404);
+    ASSERT_EQ(bar, tab()->absorbance_bar);
+    const SpectrumPtr blank = run(); // "Measure reference" is the first choice
+    ASSERT_NE(blank, nullptr);
+    EXPECT_TRUE(blank->is_reference);
+    EXPECT_EQ(rowText(blank), "Absorbance 1 (Reference)");
+
+    // A dye against the blank: the absorbance of every point is -log10 of the count ratio.
+    instrument->setSample(sim::SampleKind::Dye);
+    chooseReference(bar, 1);
+    const SpectrumPtr dye = run();
+    ASSERT_NE(dye, nullptr);
+    ASSERT_EQ(dye->reference, blank);
+    ASSERT_EQ(dye->counts.size(), 5);
+    for (qsizetype i = 0; i < dye->counts.size(); ++i)
+        EXPECT_DOUBLE_EQ(dye->plot_item->yData()[i],
+                         -std::log10(double(dye->counts[i]) / double(blank->counts[i])))
+            << i;
+    EXPECT_EQ(curveOf(dye)->yData(), dye->plot_item->yData());
+
+    // Measured without a reference, then given one in the details panel, renamed, recoloured
+    // and annotated: the list, the plot and the saved file all follow.
+    bar->reference_box->setCurrentIndex(bar->reference_box->findText("None"));
+    const SpectrumPtr later = run();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->reference, nullptr);
+    select(later);
+    DetailsView* details = tab()->list_view->details_view;
+    ReferenceComboBox* references = details->reference_box();
+    ASSERT_NE(references, nullptr);
+    const int row = references->rowOf(1);
+    ASSERT_GE(row, 0);
+    references->setCurrentIndex(row);
+    emit references->activated(row);
+    ASSERT_EQ(later->reference, blank);
+    typeInto(details->name_line, "Dye 2 mM");
+    QTest::keyClick(details->name_line, Qt::Key_Return);
+    details->colour_widget->set_colour("#0000FF");
+    details->notes_text->setPlainText("pH 7, 21 degrees");
+    emit details->notes_text->editing_finished();
+
+    EXPECT_EQ(rowText(later), "Dye 2 mM");
+    PlotCurve* curve = curveOf(later);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->pen().color(), QColor("#0000ff"));
+    const double first = -std::log10(double(later->counts[0]) / double(blank->counts[0]));
+    EXPECT_DOUBLE_EQ(curve->yData().value(0), first);
+
+    const QString folder = temporaryFolder();
+    const QList<QByteArray> lines = contents(save(later, folder)).split('\n');
+    ASSERT_GE(lines.size(), 13);
+    EXPECT_EQ(lines[0], "Wavelength (nm),Absorbance,Sample Counts,Reference Counts\r");
+    const QList<QByteArray> cells = lines[1].split(',');
+    EXPECT_NEAR(cells.value(1).toDouble(), first, 1e-9) << lines[1].toStdString();
+    EXPECT_EQ(cells.value(2).toLongLong(), later->counts[0]);
+    EXPECT_EQ(cells.value(3).toLongLong(), blank->counts[0]);
+    const QByteArray text = lines.join('\n');
+    for (const char* expected : {",Name,Dye 2 mM\r", ",Colour,#0000FF\r",
+                                 ",Notes,\"pH 7, 21 degrees\"\r", ",Reference,Absorbance 1\r"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(MainWindowMeasurement, CommunicationFaultMidScanWarnsDisconnectsSearchesAndResumesByHand) {
+    choose(window->menu_bar_view->absorbance_action, 400, 420);
+    ModalAnswerer answerer(accept_box);
+    instrument->injectFault({sim::FaultKind::NoResponse, "PD1 read", -1, 5});
+    recorder->messages.clear();
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(answerer.texts.value(0), MeasurementHandler::COMM_ERROR_MESSAGE);
+    instrument->clearFaults(); // the detector answers again
+
+    // Disconnected and searched again: the instrument is listed but not connected on its own,
+    // since it has just failed; the user connects by hand and manual control is back.
+    const QString path = instrument->slavePath();
+    const QString waiting = "Device at " + path + " failed; connect to it again when it is ready";
+    ASSERT_TRUE(
+        waitUntil([&] { return recorder->messages.contains(waiting); }, std::chrono::seconds(60)))
+        << recorder->messages.join(" | ").toStdString();
+    EXPECT_FALSE(connected());
+    EXPECT_EQ(recorder->messages.filter("device").mid(0, 2),
+              (QStringList{"Disconnecting from device", "Searching for devices"}))
+        << recorder->messages.join(" | ").toStdString();
+    window->connection_tool_bar->connect_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return connected() && !presenter()->isRunning(); },
+                          std::chrono::seconds(60)));
+    EXPECT_TRUE(controlRunning());
+    EXPECT_TRUE(recorder->messages.contains("Connected to device at " + path));
+    EXPECT_TRUE(spectra().isEmpty()); // a failed scan gives no spectrum
+    EXPECT_EQ(answerer.answered(), 1);
+
+    // And the next scan runs.
+    EXPECT_NE(run(), nullptr);
+}
+
+TEST_F(MainWindowMeasurement, ClosingWithUnsavedSpectraAsksAndYesDuringAScanKeepsItsSpectrum) {
+    choose(window->menu_bar_view->absorbance_action, 400, 402);
+    ASSERT_NE(run(), nullptr);
+    {
+        ModalAnswerer answerer(refuse_box);
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(answerer.texts,
+                  QStringList{"Some measurements have not been saved. Close anyway?"});
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(spectra().size(), 1);
+
+    // A long scan with auto-save, closed with Yes after a few points: the points measured so far
+    // are still a spectrum, written to its file.
+    const QString folder = temporaryFolder();
+    window->menu_bar_view->auto_save_action->trigger();
+    tab()->auto_save_bar->directory_line->setText(folder);
+    instrument->setTimingMode(sim::TimingMode::Realistic);
+    choose(window->menu_bar_view->absorbance_action, 400, 700);
+    const qsizetype reads = instrument->commandLog().filter("PD1 read").size();
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(
+        waitUntil([&] { return instrument->commandLog().filter("PD1 read").size() >= reads + 6; },
+                  std::chrono::seconds(60)));
+    ModalAnswerer answerer(accept_box);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(answerer.texts, QStringList{"Measurement is still running, close anyway?"});
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(spectra().size(), 2);
+    const SpectrumPtr stopped = spectra().last();
+    EXPECT_GT(stopped->counts.size(), 0);
+    EXPECT_LT(stopped->counts.size(), 301);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(spectrum_file_name(*stopped))))
+        << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
+    window.reset();
+}
+
+// The file the window saves is the file the command line writes for the same scan of the same
+// instrument, but for the moment it was measured and the colour it was drawn in.
+TEST_F(MainWindowMeasurement, SavedFileIsTheCommandLinesFileButForTimestampAndColour) {
+    struct Case {
+        const char* name;
+        QAction* const MenuBar::*type; // of the window of the moment
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"reference",
+         &MenuBar::transmission_action,
+         {"--type", "Transmission", "--start", "450", "--end", "455", "--step", "1", "--power",
+          "20", "--reference"}},
+        {"emission",
+         &MenuBar::emission_action,
+         {"--type", "Fluorescence Emission", "--start", "500", "--end", "503", "--step", "1",
+          "--light-source", "uv", "--accumulation", "3", "--averaging", "2", "--power", "30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both instruments start alike, so the window's scan and the command line's read the
+        // same counts.
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        MeasurementToolBar* bar = choose(window->menu_bar_view->*c.type, c.options[3].toDouble(),
+                                         c.options[5].toDouble());
+        if (bar->uv_button) {
+            bar->uv_button->setChecked(true);
+            bar->accumulation->setValue(3);
+            bar->averaging->setValue(2);
+            bar->light_power->setValue(30);
+        } else {
+            bar->light_power->setValue(20);
+        }
+        const SpectrumPtr spectrum = run();
+        ASSERT_NE(spectrum, nullptr);
+        const QString ours = save(spectrum, temporaryFolder());
+
+        const auto other = seededInstrument(false);
+        const QString folder = temporaryFolder();
+        QProcess cli;
+        cli.start(LUMIVANE_CLI, QStringList{"scan"} + c.options +
+                                    QStringList{"--output", folder, "--port", other->slavePath()});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const QString theirs = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+
+        // The same name but for the timestamp in front.
+        EXPECT_EQ(QFileInfo(theirs).fileName().mid(19), QFileInfo(ours).fileName().mid(19));
+        QList<QByteArray> a = contents(ours).split('\n');
+        QList<QByteArray> b = contents(theirs).split('\n');
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            for (const QByteArray key : {",Timestamp,", ",Colour,"}) {
+                if (a[i].contains(key) && b[i].contains(key)) {
+                    a[i] = a[i].left(a[i].indexOf(key));
+                    b[i] = b[i].left(b[i].indexOf(key));
+                }
+            }
+            EXPECT_EQ(a[i], b[i]) << "line " << i;
+        }
+    }
+}
