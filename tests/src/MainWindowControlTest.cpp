@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using test_support::MessageRecorder;
 using test_support::ModalAnswerer;
 using test_support::waitUntil;
@@ -242,6 +244,11 @@ struct LinkFailure {
     std::function<void(sim::InstrumentSimulator&)> fail;
     std::function<void(sim::InstrumentSimulator&)> mend;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LinkFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
 
 class MainWindowControlFailure : public MainWindowControl,
                                  public testing::WithParamInterface<LinkFailure> {};
