@@ -34,6 +34,9 @@ struct Spectrum {
     std::optional<int> index;
     std::shared_ptr<ClickablePlotItem> plot_item;
     SpectrumPtr reference;
+    // The run ended on a communication failure before its last point: the spectrum holds the
+    // points measured until then. Such a spectrum is never saved automatically.
+    bool incomplete = false;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;
