@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -567,14 +568,29 @@ void MeasurementHandler::openFiles(const QStringList& paths) {
         }
     });
     connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
-            [this, opened] { _filesOpened(*opened); });
+            [this, opened] { _filesOpened(opened); });
     emit message_signal(tr("Opening %n file(s)", nullptr, static_cast<int>(paths.size())));
     thread_pool->start(worker);
 }
 
-void MeasurementHandler::_filesOpened(const OpenedFiles& opened) {
-    _shareReferences(opened.spectra);
-    addSpectra(opened.spectra, true);
+void MeasurementHandler::_filesOpened(const std::shared_ptr<OpenedFiles>& opened) {
+    _shareReferences(opened->spectra);
+    _addOpened(opened, 0);
+}
+
+void MeasurementHandler::_addOpened(const std::shared_ptr<OpenedFiles>& opened, qsizetype from) {
+    // A few at a time, so that the window stays responsive while many files come in.
+    const qsizetype count = std::min<qsizetype>(OPEN_CHUNK, opened->spectra.size() - from);
+    addSpectra(opened->spectra.mid(from, count), true);
+    if (from + count < opened->spectra.size()) {
+        QTimer::singleShot(0, this,
+                           [this, opened, next = from + count] { _addOpened(opened, next); });
+        return;
+    }
+    _openingDone(*opened);
+}
+
+void MeasurementHandler::_openingDone(const OpenedFiles& opened) {
     emit message_signal(
         tr("Opened %n spectrum file(s)", nullptr, static_cast<int>(opened.spectra.size())));
     if (!opened.failures.isEmpty()) {

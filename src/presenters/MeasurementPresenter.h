@@ -42,6 +42,8 @@ public:
 
     static constexpr const char* RECOVERED_SUFFIX = " (recovered)";
     static constexpr int FIRST_LOADED_INDEX = 1000000;
+    // Opened spectra join the list this many at a time, one event-loop pass each.
+    static constexpr qsizetype OPEN_CHUNK = 100;
 
     MeasurementHandler(MeasurementTab* view, QThreadPool* thread_pool, QObject* parent = nullptr);
     ~MeasurementHandler() override;
@@ -130,7 +132,9 @@ private:
     void _error(const ErrorInfo& error);
     void _journalError(const QString& reason);
     struct OpenedFiles;
-    void _filesOpened(const OpenedFiles& opened);
+    void _filesOpened(const std::shared_ptr<OpenedFiles>& opened);
+    void _addOpened(const std::shared_ptr<OpenedFiles>& opened, qsizetype from);
+    void _openingDone(const OpenedFiles& opened);
     // A reopened spectrum's reference is the listed reference spectrum it was measured against
     // (same name, type and counts), when that is listed or opened with it.
     void _shareReferences(const QList<SpectrumPtr>& spectra) const;
