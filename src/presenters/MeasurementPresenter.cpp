@@ -507,7 +507,7 @@ void MeasurementHandler::recoverUnfinishedScans() {
 
     QStringList lines;
     for (const RecoveredScan& scan : scans)
-        lines << tr("%1, started %2: %n point(s)", nullptr,
+        lines << tr("• %1, started %2: %n point(s)", nullptr,
                     static_cast<int>(scan.spectrum->counts.size()))
                      .arg(scan.spectrum->name, scan.spectrum->timestamp);
     const auto choice = view->askRecovery(
