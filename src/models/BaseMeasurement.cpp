@@ -236,8 +236,9 @@ void BaseMeasurement::_runMeasurement() {
             emit measurement_signals->data_signal(wavelength, value);
         }
     } catch (...) {
-        // A run cut short by a failure of another kind keeps its journal file for the next
-        // start to offer, since its points are not delivered.
+        // The journal file of a run with points stays: the owner removes it once the incomplete
+        // spectrum below is listed; after a failure of another kind nothing is delivered, and
+        // the next start offers the file for recovery.
         closeJournal();
         // The points measured before the instrument failed are kept, marked incomplete, for
         // the user to look at and save; the failure then ends the task as before.
