@@ -244,6 +244,17 @@ TEST_F(MainWindowKeepTest, UnreadableJournalsAreSetAsideAndDiscardedOnesRemoved)
     EXPECT_TRUE(spectra().isEmpty());
 }
 
+TEST_F(MainWindowKeepTest, AskLaterKeepsTheJournalForTheNextStart) {
+    writeJournal(journals, 5, 3);
+    const QStringList before = journalFiles();
+    test_support::ModalAnswerer answerer(clicking("Ask Later"));
+    open([] { return FluorometerMap{}; });
+    ASSERT_TRUE(waitUntil([&] { return answerer.texts.size() == 1; }));
+    EXPECT_TRUE(spectra().isEmpty());
+    EXPECT_EQ(journalFiles(), before);
+    EXPECT_EQ(unfinished_journals(journals).size(), 1);
+}
+
 TEST_F(MainWindowKeepTest, AJournalThatCannotBeWrittenWarnsOnceAndTheScanGoesOn) {
     QFile blocker(journals + "/not-a-folder");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
