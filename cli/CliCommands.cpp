@@ -183,6 +183,13 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
     QObject::connect(
         signals_, &MeasurementSignals::spectrum_signal, [&](const SpectrumPtr& spectrum) {
             progress.finish();
+            // The points of a run cut short by the instrument are never written as if the run
+            // had finished; the failure that follows is reported.
+            if (spectrum->incomplete) {
+                say(err, QString("The %1 point(s) measured before the failure are not saved.")
+                             .arg(spectrum->counts.size()));
+                return;
+            }
             if (!command.name.isEmpty())
                 spectrum->name = namedSpectrum(command.name, spectrum->index.value_or(0));
             QString path;

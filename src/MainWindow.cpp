@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -63,6 +64,8 @@ MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
     _connectControlPresenter();
     connection_presenter->findDevicesStartup();
     initUI();
+    // Scans that never finished last time are offered over the shown window.
+    QTimer::singleShot(0, measurement_presenter, &MeasurementHandler::recoverUnfinishedScans);
 }
 
 MainWindow::~MainWindow() {
@@ -119,6 +122,8 @@ void MainWindow::_connectMeasurementPresenter() {
             &MeasurementHandler::togglePeriodicMeasurement);
     connect(menu_bar_presenter, &MenuBarHandler::auto_save_signal, presenter,
             &MeasurementHandler::toggleAutoSave);
+    connect(menu_bar_presenter, &MenuBarHandler::open_signal, presenter,
+            &MeasurementHandler::openSpectra);
 }
 
 // The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->

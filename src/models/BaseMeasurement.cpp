@@ -19,6 +19,21 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The failures that end a task as a communication failure (see _runTask).
+bool is_communication_failure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConnectionError&) {
+        return true;
+    } catch (const SerialPortError&) {
+        return true;
+    } catch (const ValueError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString to_text(const ReferenceArgument& reference) {
@@ -177,39 +192,87 @@ void BaseMeasurement::_runMeasurement() {
             reference.reset(); // for this run and every later one
     }
 
+    if (journal) {
+        Spectrum run;
+        run.name = QString("%1 %2").arg(settings.measurement_type, to_text(measurement_index));
+        run.measurement_type = settings.measurement_type;
+        run.timestamp = timestamp;
+        run.colour = colour;
+        run.is_reference = is_reference;
+        run.settings = settings;
+        run.index = measurement_index;
+        run.reference = reference;
+        if (!journal->beginRun(run, device))
+            _journalFailed();
+    }
+    // Whatever ends the run, its journal file is closed; one that holds no point goes.
+    const auto closeJournal = [&] {
+        if (!journal)
+            return;
+        journal->endRun();
+        if (counts.isEmpty())
+            journal->removeRun(measurement_index.value_or(0));
+    };
+
     emit measurement_signals->new_signal(colour, is_reference);
     emit measurement_signals->message_signal("Performing measurement");
-    for (qsizetype i = 0; i < wavelengths.size(); ++i) {
-        if (stop)
-            break;
-        const double wavelength = wavelengths[i];
-        const qint64 count = _measureWavelength(wavelength, background);
-        const double value = reference ? _specificMeasurementStep(count, (*referenceCounts)[i])
-                                       : static_cast<double>(count);
-        if (stop)
-            break; // the point measured while the stop came is discarded
-        recordedWavelengths << wavelength;
-        counts << count;
-        plotted << value;
-        emit measurement_signals->data_signal(wavelength, value);
+    try {
+        for (qsizetype i = 0; i < wavelengths.size(); ++i) {
+            if (stop)
+                break;
+            const double wavelength = wavelengths[i];
+            const qint64 count = _measureWavelength(wavelength, background);
+            const double value = reference ? _specificMeasurementStep(count, (*referenceCounts)[i])
+                                           : static_cast<double>(count);
+            if (stop)
+                break; // the point measured while the stop came is discarded
+            recordedWavelengths << wavelength;
+            counts << count;
+            plotted << value;
+            // On file before anyone hears of it.
+            if (journal && !journal->appendPoint(wavelength, count))
+                _journalFailed();
+            emit measurement_signals->data_signal(wavelength, value);
+        }
+    } catch (...) {
+        // The journal file of a run with points stays: the owner removes it once the incomplete
+        // spectrum below is listed; after a failure of another kind nothing is delivered, and
+        // the next start offers the file for recovery.
+        closeJournal();
+        // The points measured before the instrument failed are kept, marked incomplete, for
+        // the user to look at and save; the failure then ends the task as before.
+        if (!counts.isEmpty() && is_communication_failure(std::current_exception()))
+            emit measurement_signals->spectrum_signal(
+                _makeSpectrum(recordedWavelengths, counts, plotted, timestamp, colour, true));
+        throw;
     }
+    closeJournal();
     if (counts.isEmpty())
         return;
 
     if (saturated)
         _saturationWarning();
+    emit measurement_signals->spectrum_signal(
+        _makeSpectrum(recordedWavelengths, counts, plotted, timestamp, colour, false));
+}
 
+SpectrumPtr BaseMeasurement::_makeSpectrum(const QList<double>& wavelengths,
+                                           const QList<qint64>& counts,
+                                           const QList<double>& plotted, const QString& timestamp,
+                                           const QString& colour, bool incomplete) const {
     const auto [red, green, blue] = hex_to_rgb(colour);
     const QPen pen(QColor(red, green, blue), 4, is_reference ? Qt::DashLine : Qt::SolidLine);
-    auto item = std::make_shared<ClickablePlotItem>(recordedWavelengths, plotted,
+    auto item = std::make_shared<ClickablePlotItem>(wavelengths, plotted,
                                                     measurement_index.value_or(0), pen);
     // The plot lives on the GUI thread; the item follows it there.
     item->moveToThread(measurement_signals->thread());
 
     auto spectrum = std::make_shared<Spectrum>();
-    spectrum->wavelengths = recordedWavelengths;
+    spectrum->wavelengths = wavelengths;
     spectrum->counts = counts;
     spectrum->name = QString("%1 %2").arg(settings.measurement_type, to_text(measurement_index));
+    if (incomplete)
+        spectrum->name += INCOMPLETE_SUFFIX;
     spectrum->measurement_type = settings.measurement_type;
     spectrum->timestamp = timestamp;
     spectrum->colour = colour;
@@ -219,7 +282,15 @@ void BaseMeasurement::_runMeasurement() {
     spectrum->plot_item = std::move(item);
     spectrum->reference = reference;
     spectrum->instrument = device;
-    emit measurement_signals->spectrum_signal(spectrum);
+    spectrum->incomplete = incomplete;
+    return spectrum;
+}
+
+void BaseMeasurement::_journalFailed() {
+    if (journal_warned_)
+        return;
+    journal_warned_ = true;
+    emit measurement_signals->journal_error_signal(journal->failure());
 }
 
 void BaseMeasurement::_lightsOff() {

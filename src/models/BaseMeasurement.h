@@ -3,6 +3,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelDeviceFinder/DeviceDetails.h"
 #include "models/MeasurementSignals.h"
+#include "models/ScanJournal.h"
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"
 #include "models/hardware_models/TavrelInstrument.h"
@@ -54,6 +55,8 @@ public:
     static constexpr const char* REFERENCE_WAVELENGTH_QUESTION =
         "Selected reference spectrum was measured at other wavelengths than this measurement. "
         "Continue without reference measurement?\n(A reference can be added later.)";
+    // Ends the name of the spectrum of a run that a communication failure cut short.
+    static constexpr const char* INCOMPLETE_SUFFIX = " (incomplete)";
     static constexpr const char* SATURATION_WARNING =
         "One or more measurements are saturating the detector. Consider reducing the light power "
         "or slit width to avoid saturation.";
@@ -89,6 +92,9 @@ public:
     int light_source = 1;
     // Set by the owner before the task starts; grows by one after every periodic run.
     std::optional<int> measurement_index;
+    // Set by the owner before the task starts, or none: the safety copy of every run's points.
+    // The owner removes a run's file once the run's spectrum is in its list (removeRun).
+    std::shared_ptr<ScanJournal> journal;
 
     // The steps of a task; the kinds call or replace them.
     virtual void _runMeasurementLoop();
@@ -114,6 +120,13 @@ protected:
     // The task entry point shared by the kinds: the loop, failure handling, the link closed, then
     // finished_signal.
     void _runTask(const QString& kind_name);
+    // The run's spectrum from the points recorded so far; `incomplete` marks (and names) one
+    // that a communication failure cut short.
+    SpectrumPtr _makeSpectrum(const QList<double>& wavelengths, const QList<qint64>& counts,
+                              const QList<double>& plotted, const QString& timestamp,
+                              const QString& colour, bool incomplete) const;
+    // Reports the journal's failure, once per task: the scan goes on without it.
+    void _journalFailed();
     // Switches the white light and, on a spectrofluorometer, the UV light off.
     void _lightsOff();
     // Sleeps in 10 ms steps for `seconds` or until `stop` is set.
@@ -124,4 +137,5 @@ protected:
     std::atomic<bool> stop{false};
     std::atomic<bool> wait{false};
     std::atomic<bool> saturated{false};
+    bool journal_warned_ = false;
 };

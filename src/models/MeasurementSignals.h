@@ -25,4 +25,6 @@ signals:
     void ref_warning_signal(const QString& warning);
     void spectrum_signal(const SpectrumPtr& spectrum);
     void unhandled_signal(const ErrorInfo& error);
+    // The scan's journal cannot be written (why, for the user); the scan goes on. Once a task.
+    void journal_error_signal(const QString& reason);
 };

@@ -5,11 +5,16 @@
 #include "TavrelWidgets/TimeWidget.h"
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementFactory.h"
+#include "models/MeasurementList.h"
+#include "models/ScanJournal.h"
+#include "models/SpectrumFileReader.h"
+#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "util/Defaults.h"
 #include "util/TaskPool.h"
+#include "util/ThreadWorker.h"
 #include "views/measurement_views/MeasurePlotView.h"
 #include "views/measurement_views/MeasurementListView.h"
 #include "views/measurement_views/MeasurementTab.h"
@@ -19,10 +24,12 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +42,13 @@ Logger logger() {
 const char* const FLUORESCENCE_ON_PHOTOMETER =
     "Fluorescence measurements need a spectrofluorometer; the connected instrument is a "
     "spectrophotometer. Please choose absorbance or transmission.";
+// Every point of a running scan goes onto the disk before it is shown, so that neither a crash
+// nor a power loss loses it (bench/journal measures the cost).
+constexpr auto JOURNAL_SYNC = ScanJournal::Sync::Disk;
+
+const char* const DAMAGED_JOURNALS =
+    "The safety copies of these unfinished measurements cannot be read; they were kept under "
+    "these names:\n\n%1";
 } // namespace
 
 MeasurementHandler::MeasurementHandler(MeasurementTab* view, QThreadPool* thread_pool,
@@ -74,6 +88,8 @@ void MeasurementHandler::_connectView() {
     connect(plot_presenter, &MeasurePlotHandler::curve_clicked_signal, list_presenter,
             &MeasurementListHandler::setSelected);
     connect(timer, &QTimer::timeout, this, &MeasurementHandler::_countdown);
+    connect(view->list_view->list_view, &MeasurementListView::files_dropped, this,
+            &MeasurementHandler::openFiles);
 }
 
 void MeasurementHandler::deviceChanged(const std::optional<TavrelFluorometerDetails>& device) {
@@ -238,6 +254,9 @@ void MeasurementHandler::startMeasurement() {
 
     current_index += 1;
     task->measurement_index = current_index;
+    journal_ = std::make_shared<ScanJournal>(journal_folder(), JOURNAL_SYNC);
+    journal_->setMeasurementName(current_bar->measurement_name());
+    task->journal = journal_;
     list_presenter->measurementStarted();
     plot_presenter->initialisePlot(settings.start_wavelength, settings.end_wavelength);
     points_total_ =
@@ -266,6 +285,8 @@ void MeasurementHandler::startMeasurement() {
             &MeasurementHandler::_spectrumComplete);
     connect(signals_, &MeasurementSignals::ref_warning_signal, this,
             &MeasurementHandler::_referenceWarning);
+    connect(signals_, &MeasurementSignals::journal_error_signal, this,
+            &MeasurementHandler::_journalError);
 
     _enableMeasurementUI(false);
     measurement_model = task;
@@ -308,20 +329,31 @@ void MeasurementHandler::_spectrumComplete(const SpectrumPtr& spectrum) {
                                   : current_bar;
     const QString name = bar->measurement_name();
     if (!name.isEmpty())
-        spectrum->name = QString("%1 %2").arg(name).arg(spectrum->index.value_or(0));
+        spectrum->name = QString("%1 %2%3")
+                             .arg(name)
+                             .arg(spectrum->index.value_or(0))
+                             .arg(spectrum->incomplete ? BaseMeasurement::INCOMPLETE_SUFFIX : "");
     plot_presenter->measurementFinished(spectrum);
     list_presenter->newSpectrum(spectrum);
+    // In the list now: the run's safety copy has done its work.
+    if (journal_ && spectrum->index)
+        journal_->removeRun(*spectrum->index);
     if (spectrum->is_reference)
         bar->addReference(spectrum);
-    if (auto_save && save_directory)
+    // The points of a failed run are the user's to judge: they are listed, never saved unasked.
+    if (auto_save && save_directory && !spectrum->incomplete)
         list_presenter->saveSpectraData(QList<int>{spectrum->index.value_or(0)}, *save_directory);
-    emit message_signal(tr("Measurement complete"));
+    emit message_signal(spectrum->incomplete
+                            ? tr("Measurement incomplete: %n point(s) kept", nullptr,
+                                 static_cast<int>(spectrum->counts.size()))
+                            : tr("Measurement complete"));
     if (periodic)
         next_measurement_time = LongTime::fromSeconds(run_interval_.value_or(0.0));
 }
 
 void MeasurementHandler::_measurementFinished() {
     measurement_model.reset();
+    journal_.reset();
     timer->stop();
     options_bar->run_action->setChecked(false);
     _enableMeasurementUI(true);
@@ -368,6 +400,10 @@ void MeasurementHandler::_commError(const ErrorInfo& error) {
     log_traceback(logger(), error);
     emit comm_error_signal();
     view->showMeasurementWarning(tr(COMM_ERROR_MESSAGE));
+}
+
+void MeasurementHandler::_journalError(const QString& reason) {
+    _showWarningOnce(tr(JOURNAL_WARNING).arg(reason));
 }
 
 void MeasurementHandler::_error(const ErrorInfo& error) {
@@ -428,6 +464,160 @@ void MeasurementHandler::updateTheme(const QString& theme) {
     view->updateTheme(theme);
     options_bar->updateTheme();
     auto_save_bar->updateTheme();
+}
+
+void MeasurementHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool saved) {
+    for (const SpectrumPtr& spectrum : spectra) {
+        spectrum->index = ++loaded_index_;
+        spectrum->displayed = true;
+        spectrum->plot_item = std::make_shared<ClickablePlotItem>(
+            spectrum->wavelengths, QList<double>(), *spectrum->index, spectrum_pen(*spectrum, 2));
+        list_presenter->recalculatePlot(spectrum);
+        plot_presenter->addSpectrum(spectrum);
+        if (spectrum->is_reference &&
+            Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type))
+            view->getMeasurementBar(spectrum->measurement_type)->addReference(spectrum);
+    }
+    list_presenter->addSpectra(spectra, saved);
+}
+
+void MeasurementHandler::recoverUnfinishedScans() {
+    QList<RecoveredScan> scans;
+    QStringList damaged;
+    for (const QString& path : unfinished_journals()) {
+        try {
+            RecoveredScan scan = read_scan_journal(path);
+            if (scan.spectrum->counts.isEmpty()) {
+                // Cut off before its first point: nothing to recover.
+                log_message(logger(), "Removing the empty scan journal " + path);
+                QFile::remove(path);
+                continue;
+            }
+            scans << scan;
+        } catch (const TavrelError& error) {
+            log_traceback(logger(), ErrorInfo::current());
+            const QString aside = set_journal_aside(path);
+            damaged << tr("%1 (%2)").arg(aside.isEmpty() ? path : aside, error.message());
+        }
+    }
+    if (!damaged.isEmpty())
+        view->showMeasurementWarning(tr(DAMAGED_JOURNALS).arg(damaged.join("\n")));
+    if (scans.isEmpty())
+        return;
+
+    QStringList lines;
+    for (const RecoveredScan& scan : scans)
+        lines << tr("• %1, started %2: %n point(s)", nullptr,
+                    static_cast<int>(scan.spectrum->counts.size()))
+                     .arg(scan.spectrum->name, scan.spectrum->timestamp);
+    const auto choice = view->askRecovery(
+        tr("These measurements did not finish when Lumivane last stopped:\n\n%1\n\nRecover the "
+           "points they measured into the list?")
+            .arg(lines.join("\n")));
+    if (choice == MeasurementTab::RecoveryChoice::Later)
+        return;
+    QList<SpectrumPtr> recovered;
+    for (const RecoveredScan& scan : scans) {
+        if (choice == MeasurementTab::RecoveryChoice::Recover) {
+            scan.spectrum->name += RECOVERED_SUFFIX;
+            recovered << scan.spectrum;
+        }
+        log_message(
+            logger(),
+            QString("%1 the scan journal %2")
+                .arg(choice == MeasurementTab::RecoveryChoice::Recover ? "Recovered" : "Discarded",
+                     scan.path));
+    }
+    addSpectra(recovered, false);
+    for (const RecoveredScan& scan : scans)
+        QFile::remove(scan.path);
+}
+
+struct MeasurementHandler::OpenedFiles {
+    QList<SpectrumPtr> spectra;
+    QStringList failures;
+};
+
+void MeasurementHandler::openSpectra() {
+    TabSettings settings;
+    const QStringList paths = view->list_view->showOpenDialog(settings.lastOpenDir());
+    if (paths.isEmpty())
+        return;
+    settings.setLastOpenDir(QFileInfo(paths.first()).absolutePath());
+    openFiles(paths);
+}
+
+void MeasurementHandler::openFiles(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    auto opened = std::make_shared<OpenedFiles>();
+    auto* worker = new Worker([paths, opened] {
+        for (const QString& path : paths) {
+            try {
+                SpectrumPtr spectrum = read_spectrum_file(path);
+                // Curves belong to the GUI thread: addSpectra makes them there.
+                spectrum->plot_item.reset();
+                if (spectrum->reference)
+                    spectrum->reference->plot_item.reset();
+                opened->spectra << spectrum;
+            } catch (const TavrelError& error) {
+                opened->failures << error.message();
+            } catch (const std::exception& error) {
+                opened->failures << QString("%1: %2").arg(path, error.what());
+            }
+        }
+    });
+    connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
+            [this, opened] { _filesOpened(opened); });
+    emit message_signal(tr("Opening %n file(s)", nullptr, static_cast<int>(paths.size())));
+    thread_pool->start(worker);
+}
+
+void MeasurementHandler::_filesOpened(const std::shared_ptr<OpenedFiles>& opened) {
+    _shareReferences(opened->spectra);
+    _addOpened(opened, 0);
+}
+
+void MeasurementHandler::_addOpened(const std::shared_ptr<OpenedFiles>& opened, qsizetype from) {
+    // A few at a time, so that the window stays responsive while many files come in.
+    const qsizetype count = std::min<qsizetype>(OPEN_CHUNK, opened->spectra.size() - from);
+    addSpectra(opened->spectra.mid(from, count), true);
+    if (from + count < opened->spectra.size()) {
+        QTimer::singleShot(0, this,
+                           [this, opened, next = from + count] { _addOpened(opened, next); });
+        return;
+    }
+    _openingDone(*opened);
+}
+
+void MeasurementHandler::_openingDone(const OpenedFiles& opened) {
+    emit message_signal(
+        tr("Opened %n spectrum file(s)", nullptr, static_cast<int>(opened.spectra.size())));
+    if (!opened.failures.isEmpty()) {
+        for (const QString& failure : opened.failures)
+            log_warning(logger(), failure);
+        view->showMeasurementWarning(tr("These files could not be opened as spectra:\n\n%1")
+                                         .arg(opened.failures.join("\n")));
+    }
+}
+
+void MeasurementHandler::_shareReferences(const QList<SpectrumPtr>& spectra) const {
+    QList<SpectrumPtr> references;
+    for (const SpectrumPtr& spectrum : list_presenter->list_model->spectra() + spectra)
+        if (spectrum->is_reference)
+            references << spectrum;
+    for (const SpectrumPtr& spectrum : spectra) {
+        if (!spectrum->reference)
+            continue;
+        for (const SpectrumPtr& reference : references) {
+            if (reference->name == spectrum->reference->name &&
+                reference->measurement_type == spectrum->measurement_type &&
+                reference->counts == spectrum->reference->counts) {
+                spectrum->reference = reference;
+                break;
+            }
+        }
+    }
 }
 
 bool MeasurementHandler::hasUnsavedSpectra() const {

@@ -15,6 +15,7 @@
 
 class AutoSaveBar;
 class BaseMeasurement;
+class ScanJournal;
 class MeasurePlotHandler;
 class MeasurementListHandler;
 class MeasurementTab;
@@ -35,6 +36,15 @@ public:
         "Error during measurement: could not communicate with connected device. Please check "
         "the connection and try again.";
 
+    static constexpr const char* JOURNAL_WARNING =
+        "The safety copy of this measurement cannot be written (%1). The measurement goes on, "
+        "but its points would be lost if the program stopped unexpectedly.";
+
+    static constexpr const char* RECOVERED_SUFFIX = " (recovered)";
+    static constexpr int FIRST_LOADED_INDEX = 1000000;
+    // Opened spectra join the list this many at a time, one event-loop pass each.
+    static constexpr qsizetype OPEN_CHUNK = 100;
+
     MeasurementHandler(MeasurementTab* view, QThreadPool* thread_pool, QObject* parent = nullptr);
     ~MeasurementHandler() override;
 
@@ -53,6 +63,21 @@ public:
 
     // Whether a scan task is held (from its start until its finish has been handled).
     bool isRunning() const { return measurement_model != nullptr; }
+    // Adds spectra that did not come from a scan (reopened files, recovered scans) to the list,
+    // the plot and, for references, the reference boxes. Each gets a measurement index of its
+    // own (from FIRST_LOADED_INDEX up, apart from the scans') and a curve of its values.
+    void addSpectra(const QList<SpectrumPtr>& spectra, bool saved);
+    // At start-up: offers the scans whose journals say they never finished (the program was
+    // killed, the power failed) for recovery into the list; journals that cannot be read are
+    // set aside and reported.
+    void recoverUnfinishedScans();
+    // File menu "Open Spectra…": asks for spectrum files and opens them.
+    void openSpectra();
+    // Reads spectrum files (CSV, as the program saves them) off the GUI thread and adds each to
+    // the list, shown on the plot, as saved. Files that cannot be read change nothing and are
+    // named, each with the line at fault, in one warning.
+    void openFiles(const QStringList& paths);
+
     // Whether the list holds spectra that were never written to a file.
     bool hasUnsavedSpectra() const;
     // For the close sequence, once the pool has no task left: hands the stopped scan's last
@@ -105,6 +130,14 @@ private:
     void _saturationWarning(const QString& message);
     void _commError(const ErrorInfo& error);
     void _error(const ErrorInfo& error);
+    void _journalError(const QString& reason);
+    struct OpenedFiles;
+    void _filesOpened(const std::shared_ptr<OpenedFiles>& opened);
+    void _addOpened(const std::shared_ptr<OpenedFiles>& opened, qsizetype from);
+    void _openingDone(const OpenedFiles& opened);
+    // A reopened spectrum's reference is the listed reference spectrum it was measured against
+    // (same name, type and counts), when that is listed or opened with it.
+    void _shareReferences(const QList<SpectrumPtr>& spectra) const;
     void _showWarningOnce(const QString& message);
     void _coordinates(const QList<double>& coordinates);
     void _newScan(const QString& colour, bool is_reference);
@@ -119,4 +152,7 @@ private:
     int points_done_ = 0;
     int points_total_ = 0;
     QElapsedTimer scan_clock_;
+    // The running scan's safety copy: a run's file goes once its spectrum is listed.
+    std::shared_ptr<ScanJournal> journal_;
+    int loaded_index_ = FIRST_LOADED_INDEX - 1;
 };

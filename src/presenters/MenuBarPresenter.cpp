@@ -41,6 +41,7 @@ MenuBarHandler::MenuBarHandler(MenuBar* view, QObject* parent)
 MenuBarHandler::~MenuBarHandler() = default;
 
 void MenuBarHandler::_connectView() {
+    connect(view_->open_action, &QAction::triggered, this, &MenuBarHandler::open_signal);
     connect(view_->search_action, &QAction::triggered, this, &MenuBarHandler::search_signal);
     connect(view_->connect_action, &QAction::triggered, this, &MenuBarHandler::connect_signal);
     connect(view_->exit_action, &QAction::triggered, this, &MenuBarHandler::exit_signal);

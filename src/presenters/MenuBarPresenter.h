@@ -42,6 +42,8 @@ public:
     void deviceChanged(const TavrelFluorometerDetails& device);
 
 signals:
+    // "Open Spectra…": saved spectra are to be read into the list.
+    void open_signal();
     void search_signal();
     void connect_signal();
     void exit_signal();

@@ -20,8 +20,10 @@ QString switchTip(const QString& type) {
 
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), file_menu(addMenu(tr("&File"))),
-      search_action(
-          _addAction(file_menu, tr("&Search for Devices"), tr("Search for connected systems."))),
+      open_action(_addAction(file_menu, tr("&Open Spectra…"),
+                             tr("Open spectra saved as CSV files into the list."))),
+      search_action((file_menu->addSeparator(), _addAction(file_menu, tr("&Search for Devices"),
+                                                           tr("Search for connected systems.")))),
       connect_action(_addAction(file_menu, tr("Toggle &Connection to Device"),
                                 tr("Connect or disconnect from the selected device."))),
       exit_action(
@@ -63,6 +65,7 @@ MenuBar::MenuBar(QWidget* parent)
     setObjectName("menu_bar");
     setContextMenuPolicy(Qt::PreventContextMenu);
     exit_action->setShortcut(QKeySequence::Quit);
+    open_action->setShortcut(QKeySequence::Open);
     start_up_action->setCheckable(true);
     debug_action->setCheckable(true);
     debug_action->setChecked(log_level() == LogLevel::Debug);
@@ -91,6 +94,7 @@ void MenuBar::_setIcons(const QString& theme, bool all) {
     using namespace default_icons;
     const QColor palette_colour = icon_colour_;
     const QColor other_colour = all ? icon_colour_ : QColor();
+    open_action->setIcon(make_icon("mdi6.folder-open", palette_colour));
     search_action->setIcon(make_icon(SEARCH_ICON, other_colour));
     connect_action->setIcon(make_icon("mdi6.power-plug", other_colour));
     exit_action->setIcon(make_icon(EXIT_ICON, palette_colour));

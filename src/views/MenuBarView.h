@@ -14,6 +14,7 @@ public:
     explicit MenuBar(QWidget* parent = nullptr);
 
     QMenu* const file_menu;
+    QAction* const open_action;
     QAction* const search_action;
     QAction* const connect_action;
     QAction* const exit_action;

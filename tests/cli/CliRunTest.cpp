@@ -117,6 +117,9 @@ TEST(LumivaneCli, AnInstrumentThatStopsAnsweringFailsCleanly) {
     EXPECT_TRUE(run.err.contains("Error during measurement: could not communicate with connected "
                                  "device. Please check the connection and try again."))
         << run.err.toStdString();
+    // The points measured before the failure are not written as if the scan had finished.
+    EXPECT_TRUE(run.err.contains("point(s) measured before the failure are not saved."))
+        << run.err.toStdString();
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 

@@ -236,7 +236,12 @@ TEST_F(MainWindowMeasurement, CommunicationFaultMidScanWarnsDisconnectsSearchesA
                           std::chrono::seconds(60)));
     EXPECT_TRUE(controlRunning());
     EXPECT_TRUE(recorder->messages.contains("Connected to device at " + path));
-    EXPECT_TRUE(spectra().isEmpty()); // a failed scan gives no spectrum
+    // The points measured before the fault are kept, marked as incomplete.
+    ASSERT_EQ(spectra().size(), 1);
+    EXPECT_TRUE(spectra()[0]->incomplete);
+    EXPECT_TRUE(spectra()[0]->name.endsWith(" (incomplete)")) << spectra()[0]->name.toStdString();
+    EXPECT_GT(spectra()[0]->counts.size(), 0);
+    EXPECT_LT(spectra()[0]->counts.size(), 21);
     EXPECT_EQ(answerer.answered(), 1);
 
     // And the next scan runs.

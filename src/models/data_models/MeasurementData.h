@@ -38,6 +38,9 @@ struct Spectrum {
     SpectrumPtr reference;
     // The instrument that measured it; none for a spectrum read back from a file.
     std::optional<TavrelFluorometerDetails> instrument;
+    // The run ended on a communication failure before its last point: the spectrum holds the
+    // points measured until then. Such a spectrum is never saved automatically.
+    bool incomplete = false;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;

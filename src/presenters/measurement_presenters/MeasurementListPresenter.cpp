@@ -100,6 +100,21 @@ void MeasurementListHandler::newSpectrum(const SpectrumPtr& spectrum) {
         details_presenter->addReference(spectrum);
 }
 
+void MeasurementListHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool saved) {
+    if (spectra.isEmpty())
+        return;
+    details_presenter->commitEdits();
+    for (const SpectrumPtr& spectrum : spectra) {
+        list_model->addRow(spectrum);
+        if (saved)
+            list_model->setSaved(spectrum);
+        if (spectrum->is_reference)
+            details_presenter->addReference(spectrum);
+    }
+    list_view->setCurrentIndex(list_model->index(list_model->rowCount() - 1));
+    list_view->scrollToBottom();
+}
+
 void MeasurementListHandler::_selectionChanged(const QModelIndexList& selected,
                                                const QModelIndexList& deselected) {
     for (const SpectrumPtr& spectrum : list_model->getMultiple(deselected))

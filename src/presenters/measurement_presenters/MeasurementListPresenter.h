@@ -37,6 +37,9 @@ public:
     explicit MeasurementListHandler(MeasurementListSideBar* view, QObject* parent = nullptr);
 
     void newSpectrum(const SpectrumPtr& spectrum);
+    // Appends spectra that did not come from a scan (reopened files, recovered scans) and
+    // selects the last; `saved`: they are on disk already.
+    void addSpectra(const QList<SpectrumPtr>& spectra, bool saved);
     void measurementStarted();
     void measurementTypeChanged(const QString& type);
     SpectrumPtr getReference(int index) const;

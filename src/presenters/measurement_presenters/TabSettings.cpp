@@ -34,6 +34,14 @@ void TabSettings::setLastDir(const QString& folder) {
     write(LIST_GROUP, "last_dir", folder);
 }
 
+QString TabSettings::lastOpenDir() const {
+    return read(LIST_GROUP, "open_dir", QDir::homePath()).toString();
+}
+
+void TabSettings::setLastOpenDir(const QString& folder) {
+    write(LIST_GROUP, "open_dir", folder);
+}
+
 std::optional<QList<int>> TabSettings::sidebarSplitter() const {
     const QVariant stored = read(LIST_GROUP, "sidebar_splitter");
     if (!stored.isValid())

@@ -14,6 +14,9 @@ class TabSettings {
 public:
     QString lastDir() const; // the user's home folder when none is stored
     void setLastDir(const QString& folder);
+    // The folder of the last spectra opened; the user's home folder when none is stored.
+    QString lastOpenDir() const;
+    void setLastOpenDir(const QString& folder);
     std::optional<QList<int>> sidebarSplitter() const;
     void setSidebarSplitter(const QList<int>& sizes);
 

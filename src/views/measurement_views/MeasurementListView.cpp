@@ -3,17 +3,20 @@
 #include "DetailsView.h"
 #include "TavrelWidgets/IconProvider.h"
 
+#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -97,6 +100,45 @@ void ListToolBar::updateTheme() {
     delete_action->setIcon(make_icon(DELETE_ICON, colour));
 }
 
+namespace {
+// The local files among the URLs of a drag, or none when it carries no local file.
+QStringList localFiles(const QMimeData* data) {
+    QStringList paths;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
+MeasurementListView::MeasurementListView(QWidget* parent) : QListView(parent) {
+    // Drops arrive at the viewport, which hands them to the handlers below.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+void MeasurementListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (localFiles(event->mimeData()).isEmpty())
+        return event->ignore();
+    event->acceptProposedAction();
+}
+
+void MeasurementListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (localFiles(event->mimeData()).isEmpty())
+        return event->ignore();
+    event->acceptProposedAction();
+}
+
+void MeasurementListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty())
+        return event->ignore();
+    event->acceptProposedAction();
+    emit files_dropped(paths);
+}
+
 void MeasurementListView::selectionChanged(const QItemSelection& selected,
                                            const QItemSelection& deselected) {
     emit selected_index_changed(selected.indexes(), deselected.indexes());
@@ -153,6 +195,11 @@ bool MeasurementListSideBar::showDeleteConfirmation() {
                                     "This action cannot be undone."),
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+QStringList MeasurementListSideBar::showOpenDialog(const QString& starting_dir) {
+    return QFileDialog::getOpenFileNames(this, tr("Open Spectra"), starting_dir,
+                                         tr("Spectra (*.csv);;All files (*)"));
 }
 
 QString MeasurementListSideBar::showSaveDialog(const QString& starting_dir) {

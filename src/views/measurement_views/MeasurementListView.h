@@ -25,19 +25,25 @@ public:
     QAction* delete_action;
 };
 
-// The spectrum list. Reports every selection change before it repaints.
+// The spectrum list. Reports every selection change before it repaints, and the files dropped
+// on it.
 class MeasurementListView : public QListView {
     Q_OBJECT
 
 public:
-    using QListView::QListView;
+    explicit MeasurementListView(QWidget* parent = nullptr);
 
 signals:
     void selected_index_changed(const QModelIndexList& selected, const QModelIndexList& deselected);
+    // Local files were dropped on the list, to be opened.
+    void files_dropped(const QStringList& paths);
 
 protected:
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 // The right-hand side of the measurement tab: the spectrum list with its toolbar, and below a
@@ -52,6 +58,8 @@ public:
     bool showDeleteConfirmation();
     // The folder chosen, empty when cancelled.
     QString showSaveDialog(const QString& starting_dir);
+    // The spectrum files chosen (CSV), none when cancelled.
+    QStringList showOpenDialog(const QString& starting_dir);
 
     QMainWindow* central_widget;
     ListToolBar* list_tool_bar;

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 MeasurementTab::MeasurementTab(QWidget* parent)
     : QMainWindow(parent), absorbance_bar(new MeasurementToolBar("Absorbance", this)),
@@ -68,6 +69,22 @@ bool MeasurementTab::showMeasurementWarning(const QString& message, bool paused)
     return QMessageBox::warning(this, tr("Measurement Warning"), message, buttons) ==
                QMessageBox::Yes &&
            paused;
+}
+
+MeasurementTab::RecoveryChoice MeasurementTab::askRecovery(const QString& message) {
+    QMessageBox box(QMessageBox::Question, tr("Recover Measurements?"), message,
+                    QMessageBox::NoButton, this);
+    QPushButton* recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(tr("Ask Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return RecoveryChoice::Recover;
+    if (box.clickedButton() == discard)
+        return RecoveryChoice::Discard;
+    return RecoveryChoice::Later;
 }
 
 void MeasurementTab::updateTheme(const QString& theme) {

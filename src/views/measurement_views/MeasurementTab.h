@@ -23,6 +23,10 @@ public:
     MeasurementToolBar* getMeasurementBar(const QString& type) const;
     // A modal warning; with `paused` it asks Yes or No. True only for Yes.
     bool showMeasurementWarning(const QString& message, bool paused = false);
+    // Asks what to do with measurements that did not finish: recover them into the list,
+    // discard them, or ask again at the next start (also when the box is closed).
+    enum class RecoveryChoice { Recover, Discard, Later };
+    RecoveryChoice askRecovery(const QString& message);
     void updateTheme(const QString& theme);
 
     MeasurementToolBar* absorbance_bar;

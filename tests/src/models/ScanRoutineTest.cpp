@@ -277,12 +277,13 @@ TEST(ScanRoutine, PeriodicRunsStartOnlyWithinTheTotalDuration) {
     EXPECT_EQ(recorder.events.last(), "finished");
 }
 
-TEST(ScanRoutine, ACommunicationFailureEndsTheTaskWithTheLightLeftOn) {
+TEST(ScanRoutine, ACommunicationFailureKeepsThePointsMeasuredAsAnIncompleteSpectrum) {
     SimulatedInstrumentFixture instrument;
     // The detector stops answering at the third point, before and after the reconnection.
     instrument.simulator().injectFault(
         {.kind = sim::FaultKind::NoResponse, .match = "PD1 read", .count = -1, .skip = 3});
     AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+    scan.measurement_index = 4;
     ScanRecorder recorder(scan);
     // The main window searches the ports again on this signal: the port must be free by then.
     bool linkOpenAtError = true;
@@ -292,10 +293,17 @@ TEST(ScanRoutine, ACommunicationFailureEndsTheTaskWithTheLightLeftOn) {
     ASSERT_TRUE(recorder.runToEnd());
 
     EXPECT_FALSE(linkOpenAtError);
-    EXPECT_EQ(dataEvents(recorder.events).size(), 2);
-    EXPECT_TRUE(recorder.spectra.isEmpty());
-    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
-              QStringList({"comm_error:ConnectionError", "finished"}));
+    EXPECT_EQ(dataEvents(recorder.events), QStringList({"data:400.0", "data:401.0"}));
+    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 3),
+              QStringList({"spectrum:Absorbance 4 (incomplete)", "comm_error:ConnectionError",
+                           "finished"}));
+    ASSERT_EQ(recorder.spectra.size(), 1);
+    const SpectrumPtr spectrum = recorder.spectra[0];
+    EXPECT_TRUE(spectrum->incomplete);
+    EXPECT_EQ(spectrum->wavelengths, QList<double>({400, 401}));
+    EXPECT_EQ(spectrum->counts.size(), 2);
+    EXPECT_EQ(spectrum->plot_item->yData().size(), 2);
+    EXPECT_EQ(spectrum->index, 4);
     EXPECT_EQ(instrument.lightPower(1), 100);
     EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());
     EXPECT_TRUE(scan.isStopped());
@@ -311,6 +319,19 @@ public:
 };
 
 } // namespace
+
+TEST(ScanRoutine, AFailureBeforeTheFirstPointLeavesNoSpectrum) {
+    SimulatedInstrumentFixture instrument;
+    // The background reading is answered, the first point's is not.
+    instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::NoResponse, .match = "PD1 read", .count = -1, .skip = 1});
+    AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+    ScanRecorder recorder(scan);
+    ASSERT_TRUE(recorder.runToEnd());
+    EXPECT_TRUE(recorder.spectra.isEmpty());
+    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
+              QStringList({"comm_error:ConnectionError", "finished"}));
+}
 
 TEST(ScanRoutine, AnyOtherFailureStillSwitchesOffHomesAndCloses) {
     SimulatedInstrumentFixture instrument;
