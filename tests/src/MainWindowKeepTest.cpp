@@ -161,8 +161,15 @@ TEST_F(MainWindowKeepTest, ACommunicationFaultKeepsThePointsMeasuredAsAnIncomple
     EXPECT_TRUE(w.measurement_presenter->hasUnsavedSpectra());
     EXPECT_TRUE(QDir(folder).isEmpty()) << "an incomplete spectrum is never saved unasked";
 
-    // The communication failure is still reported and the instrument searched for again.
-    ASSERT_TRUE(waitUntil([&] { return connected(); }, std::chrono::seconds(30)));
+    // The communication failure is still reported and the instrument searched for again; it is
+    // listed but, having just failed, left for the user to connect.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !recorder->messages.filter("failed; connect to it again when it is ready")
+                        .isEmpty();
+        },
+        std::chrono::seconds(30)))
+        << recorder->messages.join(" | ").toStdString();
     EXPECT_TRUE(answerer.texts.contains(MeasurementHandler::COMM_ERROR_MESSAGE));
     EXPECT_TRUE(recorder->messages.contains("Measurement incomplete: 3 point(s) kept"));
     const qsizetype disconnecting = recorder->messages.indexOf("Disconnecting from device");
