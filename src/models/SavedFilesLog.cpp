@@ -1,5 +1,6 @@
 #include "SavedFilesLog.h"
 
+#include "util/DataFolder.h"
 #include "util/Defaults.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -120,10 +120,7 @@ QString SavedFilesLog::defaultPath() {
     const QString overridden = qEnvironmentVariable(PATH_VARIABLE);
     if (!overridden.isEmpty())
         return QFileInfo(overridden).absoluteFilePath();
-    // The application's data folder, whatever names the running program has given itself: the
-    // window and the command line must share one log.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(data).filePath(Defaults::ORGANISATION + "/" + Defaults::APP_NAME + "/" + FILE_NAME);
+    return QDir(application_data_folder()).filePath(FILE_NAME);
 }
 
 SavedFilesLog::SavedFilesLog(QString log_path) : path_(std::move(log_path)) {}

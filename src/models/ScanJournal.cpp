@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelCommon/TextForm.h"
 #include "TavrelFileFunctions/AtomicWrite.h"
+#include "util/DataFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cmath>
@@ -212,8 +212,7 @@ QString journal_folder() {
         if (!folder_override.isEmpty())
             return folder_override;
     }
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath("journal");
+    return QDir(application_data_folder()).filePath("journal");
 }
 
 void set_journal_folder(const QString& folder) {
