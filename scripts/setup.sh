@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  g++ cmake ninja-build clang-format
+  g++ cmake ninja-build clang-format ccache mold
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev
   libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans nodejs npm
