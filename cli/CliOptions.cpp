@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "TavrelSerial/PortListing.h"
+#include "models/MeasurementKind.h"
 #include "util/Defaults.h"
 
 #include <CLI/CLI.hpp>
@@ -63,13 +64,24 @@ std::string outsideRange(const std::string& options, double value, const Default
            numberText(limits.maximum) + " " + unit;
 }
 
+// The texts of the kinds with `flag` set, joined by " or ".
+std::string kindsWith(bool MeasurementKindInfo::*flag) {
+    QStringList texts;
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        if (kind.*flag)
+            texts << kind.text;
+    return texts.join(" or ").toStdString();
+}
+
 // Scan options that make no sense together, for the type or outside the ranges that the
 // measurement toolbars allow; empty when they fit.
 std::string scanProblem(const ScanCommand& scan, const CLI::App& command) {
     const MeasurementSettings& s = scan.settings;
-    const bool emission = s.measurement_type == "Fluorescence Emission";
-    const bool excitation = s.measurement_type == "Fluorescence Excitation";
-    const Defaults::Limits wavelengths = Defaults::scan_wavelength_limits(s.measurement_type);
+    const MeasurementKindInfo* kind = find_kind(s.measurement_type);
+    const bool emission = kind && kind->chooses_light_source;
+    const bool excitation = kind && kind->holds_measure_wavelength;
+    const std::string type = s.measurement_type.toStdString();
+    const Defaults::Limits wavelengths = kind ? kind->wavelengths : Defaults::INPUT_WAVELENGTHS;
     for (const double wavelength : {s.start_wavelength, s.end_wavelength})
         if (auto problem = outsideRange("--start and --end", wavelength, wavelengths, "nm");
             !problem.empty())
@@ -95,15 +107,18 @@ std::string scanProblem(const ScanCommand& scan, const CLI::App& command) {
             return problem;
 
     if (command.count("--light-source") > 0 && !emission)
-        return "--light-source applies to Fluorescence Emission only";
+        return "--light-source applies to " +
+               kindsWith(&MeasurementKindInfo::chooses_light_source) + " only";
     if (command.count("--excite") > 0 && !(emission && s.light_source == 1))
-        return "--excite applies to Fluorescence Emission with the white light only";
+        return "--excite applies to " + kindsWith(&MeasurementKindInfo::chooses_light_source) +
+               " with the white light only";
     if (emission && s.light_source == 1 && !s.excite_wavelength)
-        return "Fluorescence Emission with the white light needs --excite";
+        return type + " with the white light needs --excite";
     if (command.count("--measure") > 0 && !excitation)
-        return "--measure applies to Fluorescence Excitation only";
+        return "--measure applies to " + kindsWith(&MeasurementKindInfo::holds_measure_wavelength) +
+               " only";
     if (excitation && !s.measure_wavelength)
-        return "Fluorescence Excitation needs --measure";
+        return type + " needs --measure";
     if (s.time_interval.has_value() != s.total_duration.has_value())
         return "--interval and --duration go together";
     if (scan.output.isEmpty())
@@ -142,10 +157,10 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     std::string output;
     std::string name;
     double excite = 0, measure = 0, interval = 0, duration = 0;
-    scan->add_option("--type", type, "Measurement type.")
-        ->required()
-        ->check(CLI::IsMember(
-            {"Absorbance", "Transmission", "Fluorescence Emission", "Fluorescence Excitation"}));
+    std::vector<std::string> types;
+    for (const QString& text : measurement_kind_texts())
+        types.push_back(text.toStdString());
+    scan->add_option("--type", type, "Measurement type.")->required()->check(CLI::IsMember(types));
     using Defaults::INPUT_WAVELENGTHS, Defaults::OUTPUT_WAVELENGTHS;
     scan->add_option("--start", s.start_wavelength,
                      "First wavelength, nm: " + rangeText(INPUT_WAVELENGTHS) + " (" +
@@ -240,12 +255,13 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     }
 
     s.measurement_type = QString::fromStdString(type);
-    if (s.measurement_type == "Fluorescence Emission") {
+    const MeasurementKindInfo* kind = find_kind(s.measurement_type);
+    if (kind && kind->chooses_light_source) {
         s.light_source = lightSource == "white" ? 1 : 2;
         if (scan->count("--excite") > 0)
             s.excite_wavelength = excite;
     }
-    if (scan->count("--measure") > 0 && s.measurement_type == "Fluorescence Excitation")
+    if (scan->count("--measure") > 0 && kind && kind->holds_measure_wavelength)
         s.measure_wavelength = measure;
     if (scan->count("--interval") > 0)
         s.time_interval = interval;

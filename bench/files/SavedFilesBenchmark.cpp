@@ -2,7 +2,6 @@
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
 #include "models/SpectrumFileReader.h"
-#include "models/data_models/ClickablePlotItem.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,8 +42,7 @@ SpectrumPtr makeSpectrum(int number) {
         for (const qint64 count : spectrum->counts)
             plotted << static_cast<double>(count);
     }
-    spectrum->plot_item =
-        std::make_shared<ClickablePlotItem>(spectrum->wavelengths, plotted, number, QPen());
+    spectrum->values = plotted;
     return spectrum;
 }
 

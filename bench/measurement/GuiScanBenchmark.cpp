@@ -52,11 +52,12 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
     QObject::connect(&handler, &MeasurementHandler::start_signal, &handler,
                      &MeasurementHandler::startMeasurement);
     handler.setMeasurementType("Absorbance");
-    tab.absorbance_bar->start_wavelength->setValue(400);
-    tab.absorbance_bar->end_wavelength->setValue(700);
-    tab.absorbance_bar->step_wavelength->setValue(1);
-    tab.absorbance_bar->reference_box->setCurrentIndex(2); // None
-    tab.absorbance_bar->light_power->setValue(20);         // below the detector's saturation
+    tab.getMeasurementBar(MeasurementKind::Absorbance)->start_wavelength->setValue(400);
+    tab.getMeasurementBar(MeasurementKind::Absorbance)->end_wavelength->setValue(700);
+    tab.getMeasurementBar(MeasurementKind::Absorbance)->step_wavelength->setValue(1);
+    tab.getMeasurementBar(MeasurementKind::Absorbance)->reference_box->setCurrentIndex(2); // None
+    tab.getMeasurementBar(MeasurementKind::Absorbance)
+        ->light_power->setValue(20); // below the detector's saturation
 
     // A warning dialog would stop the run; close any that opens, and count it.
     int dialogs = 0;

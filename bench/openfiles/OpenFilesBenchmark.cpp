@@ -2,7 +2,6 @@
 // long the GUI thread is busy at a stretch meanwhile.
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "views/measurement_views/MeasurementTab.h"
@@ -37,8 +36,7 @@ QString saveSpectrum(const QString& folder, int index) {
         spectrum.counts << 1000000 + 37 * i + index;
         values << double(spectrum.counts.last());
     }
-    spectrum.plot_item =
-        std::make_shared<ClickablePlotItem>(spectrum.wavelengths, values, index, QPen());
+    spectrum.values = values;
     return save_spectrum(spectrum, folder);
 }
 

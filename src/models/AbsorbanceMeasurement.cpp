@@ -1,8 +1,7 @@
 #include "AbsorbanceMeasurement.h"
 
 #include "TavrelCommon/Errors.h"
-
-#include <cmath>
+#include "models/MeasurementKind.h"
 
 namespace {
 const Logger& kindLogger() {
@@ -28,11 +27,8 @@ double AbsorbanceMeasurement::_specificMeasurementStep(qint64 sample, qint64 ref
 double AbsorbanceMeasurement::calculateAbsorbance(qint64 sample, qint64 reference) {
     log_function_start(kindLogger(), "calculateAbsorbance",
                        {named("sample", sample), named("reference", reference)});
-    if (reference == 0)
-        return 0.0;
-    const double ratio = static_cast<double>(sample) / static_cast<double>(reference);
-    if (ratio > 0)
-        return -std::log10(ratio);
+    if (reference == 0 || static_cast<double>(sample) / static_cast<double>(reference) > 0)
+        return kind_info(MeasurementKind::Absorbance).value(sample, reference);
     try {
         throw ValueError(QString("math domain error: log10 of %1 / %2").arg(sample).arg(reference));
     } catch (const ValueError&) {
@@ -43,5 +39,5 @@ double AbsorbanceMeasurement::calculateAbsorbance(qint64 sample, qint64 referenc
 
 QList<double> AbsorbanceMeasurement::calculateAbsorbanceArray(const QList<qint64>& samples,
                                                               const QList<qint64>& references) {
-    return ratioArray(samples, references, [](double ratio) { return -std::log10(ratio); });
+    return kind_values(MeasurementKind::Absorbance, samples, references);
 }

@@ -1,7 +1,5 @@
 #include "AbsorptionMeasurement.h"
 
-#include <cmath>
-
 AbsorptionMeasurement::AbsorptionMeasurement(const QString& kind_name,
                                              const TavrelFluorometerDetails& device,
                                              const MeasurementSettings& settings,
@@ -17,17 +15,4 @@ AbsorptionMeasurement::AbsorptionMeasurement(const QString& kind_name,
 
 void AbsorptionMeasurement::run() {
     _runTask(kind_name);
-}
-
-QList<double> AbsorptionMeasurement::ratioArray(const QList<qint64>& samples,
-                                                const QList<qint64>& references,
-                                                double (*value_of)(double ratio)) {
-    QList<double> values;
-    values.reserve(samples.size());
-    for (qsizetype i = 0; i < samples.size() && i < references.size(); ++i) {
-        const double value =
-            value_of(static_cast<double>(samples[i]) / static_cast<double>(references[i]));
-        values << (std::isfinite(value) ? value : 0.0);
-    }
-    return values;
 }

@@ -14,10 +14,6 @@ protected:
     AbsorptionMeasurement(const QString& kind_name, const TavrelFluorometerDetails& device,
                           const MeasurementSettings& settings, const ReferenceArgument& reference);
 
-    // value_of(sample / reference) for each pair of counts; a value that is not finite is 0.0.
-    static QList<double> ratioArray(const QList<qint64>& samples, const QList<qint64>& references,
-                                    double (*value_of)(double ratio));
-
 private:
     const QString kind_name;
 };

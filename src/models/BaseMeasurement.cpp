@@ -2,7 +2,6 @@
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/TextForm.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "util/UtilityFunctions.h"
 
 #include <QDateTime>
@@ -78,10 +77,15 @@ BaseMeasurement::BaseMeasurement(const TavrelFluorometerDetails& device,
     : measurement_signals(new MeasurementSignals),
       fluorometer(make_instrument(device.address, device.is_photometer)), settings(settings),
       device(device), is_reference(std::holds_alternative<QString>(reference)),
-      reference(std::holds_alternative<SpectrumPtr>(reference) ? std::get<SpectrumPtr>(reference)
-                                                               : nullptr),
-      logger(get_logger("src.models.BaseMeasurement")) {
+      logger(get_logger("src.models.BaseMeasurement")),
+      reference_(std::holds_alternative<SpectrumPtr>(reference) ? std::get<SpectrumPtr>(reference)
+                                                                : nullptr) {
     setAutoDelete(false);
+    if (reference_) {
+        auto snapshot = std::make_shared<Spectrum>(*reference_);
+        snapshot->reference.reset(); // a reference has none; never share one across threads
+        reference_snapshot_ = std::move(snapshot);
+    }
     // A stop request also ends a wait for a monochromator's motor.
     const auto stopRequested = [this] { return stop.load(); };
     fluorometer->input_monochromator->set_stop_request(stopRequested);
@@ -186,10 +190,12 @@ void BaseMeasurement::_runMeasurement() {
     const QString colour = random_colour();
 
     std::optional<QList<qint64>> referenceCounts;
-    if (reference && !is_reference) {
+    if (reference_snapshot_ && !is_reference) {
         referenceCounts = _checkReference(wavelengths);
-        if (!referenceCounts)
-            reference.reset(); // for this run and every later one
+        if (!referenceCounts) { // for this run and every later one
+            reference_.reset();
+            reference_snapshot_.reset();
+        }
     }
 
     if (journal) {
@@ -201,7 +207,8 @@ void BaseMeasurement::_runMeasurement() {
         run.is_reference = is_reference;
         run.settings = settings;
         run.index = measurement_index;
-        run.reference = reference;
+        if (reference_snapshot_)
+            run.reference = std::make_shared<Spectrum>(*reference_snapshot_);
         if (!journal->beginRun(run, device))
             _journalFailed();
     }
@@ -222,8 +229,9 @@ void BaseMeasurement::_runMeasurement() {
                 break;
             const double wavelength = wavelengths[i];
             const qint64 count = _measureWavelength(wavelength, background);
-            const double value = reference ? _specificMeasurementStep(count, (*referenceCounts)[i])
-                                           : static_cast<double>(count);
+            const double value = referenceCounts
+                                     ? _specificMeasurementStep(count, (*referenceCounts)[i])
+                                     : static_cast<double>(count);
             if (stop)
                 break; // the point measured while the stop came is discarded
             recordedWavelengths << wavelength;
@@ -260,13 +268,6 @@ SpectrumPtr BaseMeasurement::_makeSpectrum(const QList<double>& wavelengths,
                                            const QList<qint64>& counts,
                                            const QList<double>& plotted, const QString& timestamp,
                                            const QString& colour, bool incomplete) const {
-    const auto [red, green, blue] = hex_to_rgb(colour);
-    const QPen pen(QColor(red, green, blue), 4, is_reference ? Qt::DashLine : Qt::SolidLine);
-    auto item = std::make_shared<ClickablePlotItem>(wavelengths, plotted,
-                                                    measurement_index.value_or(0), pen);
-    // The plot lives on the GUI thread; the item follows it there.
-    item->moveToThread(measurement_signals->thread());
-
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->wavelengths = wavelengths;
     spectrum->counts = counts;
@@ -279,8 +280,8 @@ SpectrumPtr BaseMeasurement::_makeSpectrum(const QList<double>& wavelengths,
     spectrum->is_reference = is_reference;
     spectrum->settings = settings;
     spectrum->index = measurement_index;
-    spectrum->plot_item = std::move(item);
-    spectrum->reference = reference;
+    spectrum->values = plotted;
+    spectrum->reference = reference_;
     spectrum->instrument = device;
     spectrum->incomplete = incomplete;
     return spectrum;
@@ -388,16 +389,17 @@ qint64 BaseMeasurement::_readDetector() {
 
 std::optional<QList<qint64>> BaseMeasurement::_checkReference(const QList<double>& wavelengths) {
     log_function_start(logger, "_checkReference", {named("points", wavelengths.size())});
-    const bool sameLength = reference->counts.size() == wavelengths.size();
+    const Spectrum& reference = *reference_snapshot_;
+    const bool sameLength = reference.counts.size() == wavelengths.size();
     // A reference of the same length taken over other wavelengths would be divided point by
     // point all the same, giving wrong values without a word.
     // (A reference that carries no wavelengths can only be judged by its length.)
-    bool sameWavelengths = sameLength && (reference->wavelengths.isEmpty() ||
-                                          reference->wavelengths.size() == wavelengths.size());
-    for (qsizetype i = 0; sameWavelengths && i < reference->wavelengths.size(); ++i)
-        sameWavelengths = std::abs(reference->wavelengths[i] - wavelengths[i]) < 1e-6;
+    bool sameWavelengths = sameLength && (reference.wavelengths.isEmpty() ||
+                                          reference.wavelengths.size() == wavelengths.size());
+    for (qsizetype i = 0; sameWavelengths && i < reference.wavelengths.size(); ++i)
+        sameWavelengths = std::abs(reference.wavelengths[i] - wavelengths[i]) < 1e-6;
     if (sameWavelengths)
-        return reference->counts;
+        return reference.counts;
     // The flag goes up before the question, so the answer cannot come before we wait for it.
     wait = true;
     emit measurement_signals->ref_warning_signal(sameLength ? REFERENCE_WAVELENGTH_QUESTION

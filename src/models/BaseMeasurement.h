@@ -17,10 +17,6 @@
 #include <optional>
 #include <variant>
 
-// What a scan is told about its reference: nothing, the spectrum to use, or any text (the
-// toolbar's "reference" choice) when the scan measures a reference itself.
-using ReferenceArgument = std::variant<std::monostate, SpectrumPtr, QString>;
-
 QString to_text(const ReferenceArgument& reference);
 
 // The most points a scan may have: far more than any range and step of the instrument give, and
@@ -86,7 +82,10 @@ public:
     const MeasurementSettings settings;
     const TavrelFluorometerDetails device; // the instrument the spectra are measured on
     const bool is_reference;
-    SpectrumPtr reference;
+    // The reference as it was when the task was made. The pool thread reads only this copy
+    // (name, colour, wavelengths, counts, settings), never the listed spectrum, which the user may
+    // rename or recolour while the scan runs.
+    std::shared_ptr<const Spectrum> referenceSnapshot() const { return reference_snapshot_; }
     FluoroMonochromator* monochromator = nullptr; // chosen by the kind
     FluoroSiPM* sipm = nullptr;                   // chosen by the kind
     int light_source = 1;
@@ -138,4 +137,10 @@ protected:
     std::atomic<bool> wait{false};
     std::atomic<bool> saturated{false};
     bool journal_warned_ = false;
+
+private:
+    // The listed reference spectrum: handed on, unread, to the spectra of the task, which share
+    // it with the list. Dropped (with the snapshot) once the user chose to go on without it.
+    SpectrumPtr reference_;
+    std::shared_ptr<const Spectrum> reference_snapshot_;
 };

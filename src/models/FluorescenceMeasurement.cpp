@@ -1,6 +1,7 @@
 #include "FluorescenceMeasurement.h"
 
 #include "TavrelCommon/Errors.h"
+#include "models/MeasurementKind.h"
 
 FluorescenceMeasurement::FluorescenceMeasurement(const QString& kind_name, Scanning scanning,
                                                  int light_source,
@@ -27,7 +28,7 @@ void FluorescenceMeasurement::run() {
 double FluorescenceMeasurement::_specificMeasurementStep(qint64 sample, qint64 reference_count) {
     log_function_start(logger, "_specificMeasurementStep",
                        {named("sample", sample), named("reference", reference_count)});
-    return static_cast<double>(sample - reference_count);
+    return kind_info(MeasurementKind::Emission).value(sample, reference_count);
 }
 
 QList<qint64> FluorescenceMeasurement::subtractReferenceArray(const QList<qint64>& samples,

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-// The measurement kind for the settings' measurement type; null for a type that is none of the
-// four. Throws ValueError when a fluorescence type is asked of a spectrophotometer.
+// The scan task of the settings' measurement type (see MeasurementKind.h); null for a type that is
+// no kind. Throws ValueError when a fluorescence type is asked of a spectrophotometer.
 std::unique_ptr<BaseMeasurement> make_measurement(const TavrelFluorometerDetails& device,
                                                   const MeasurementSettings& settings,
                                                   const ReferenceArgument& reference = {});

@@ -1,7 +1,7 @@
 #include "SpectrumFileReader.h"
 
 #include "models/BaseMeasurement.h"
-#include "models/data_models/ClickablePlotItem.h"
+#include "models/MeasurementKind.h"
 #include "util/Defaults.h"
 #include "util/UtilityFunctions.h"
 
@@ -216,9 +216,9 @@ private:
 
 // The header of the second column for each type with units: "Transmission (%)" -> "Transmission".
 QString typeOfHeader(const QString& header) {
-    for (const QString& type : Defaults::ALL_MEASUREMENTS) {
-        const QString unit = Defaults::MEASUREMENT_UNITS.value(type);
-        if (header == (unit.isEmpty() ? type : type + " (" + unit + ")"))
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
+        const QString& type = kind.text;
+        if (header == (kind.unit.isEmpty() ? type : type + " (" + kind.unit + ")"))
             return type;
     }
     return {};
@@ -271,7 +271,7 @@ QString readDetails(const Reader& reader, const QList<Row>& rows, qsizetype name
     };
     spectrum.name = value(0);
     spectrum.measurement_type = value(1);
-    if (!Defaults::ALL_MEASUREMENTS.contains(spectrum.measurement_type))
+    if (!kind_from_text(spectrum.measurement_type))
         wrong(1, "a measurement type");
     spectrum.timestamp = value(2);
     if (!timestampForm.match(spectrum.timestamp).hasMatch())
@@ -304,7 +304,7 @@ QString readDetails(const Reader& reader, const QList<Row>& rows, qsizetype name
         const QString& raw = fields[found].second;
         const QString text = value(i);
         if (raw == "measurement_type") {
-            if (!Defaults::ALL_MEASUREMENTS.contains(text))
+            if (!kind_from_text(text))
                 wrong(i, "a measurement type");
             settings.measurement_type = text;
         } else if (raw == "light_source") {
@@ -360,11 +360,6 @@ QList<double> referenceWavelengths(const Spectrum& spectrum, qsizetype points) {
     } catch (const ValueError&) {
     }
     return {};
-}
-
-QPen plotPen(const Spectrum& spectrum) {
-    const auto [red, green, blue] = hex_to_rgb(spectrum.colour);
-    return QPen(QColor(red, green, blue), 2, spectrum.is_reference ? Qt::DashLine : Qt::SolidLine);
 }
 
 QString decodeUtf8(const QByteArray& bytes, const QString& path) {
@@ -491,13 +486,10 @@ SpectrumPtr parse_spectrum_file(const QByteArray& bytes, const QString& path) {
         reference->measurement_type = spectrum->measurement_type;
         reference->is_reference = true;
         reference->settings = spectrum->settings;
-        reference->plot_item = std::make_shared<ClickablePlotItem>(
-            reference->wavelengths, QList<double>(referenceCounts.begin(), referenceCounts.end()),
-            0, QPen());
+        reference->values = QList<double>(referenceCounts.begin(), referenceCounts.end());
         spectrum->reference = std::move(reference);
     }
-    spectrum->plot_item =
-        std::make_shared<ClickablePlotItem>(spectrum->wavelengths, plotted, 0, plotPen(*spectrum));
+    spectrum->values = plotted;
     return spectrum;
 }
 

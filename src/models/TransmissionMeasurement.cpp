@@ -1,5 +1,7 @@
 #include "TransmissionMeasurement.h"
 
+#include "models/MeasurementKind.h"
+
 namespace {
 const Logger& kindLogger() {
     static const Logger logger = get_logger("src.models.TransmissionMeasurement");
@@ -19,12 +21,10 @@ double TransmissionMeasurement::_specificMeasurementStep(qint64 sample, qint64 r
 double TransmissionMeasurement::calculateTransmission(qint64 sample, qint64 reference) {
     log_function_start(kindLogger(), "calculateTransmission",
                        {named("sample", sample), named("reference", reference)});
-    if (reference == 0)
-        return 0.0;
-    return static_cast<double>(sample) / static_cast<double>(reference) * 100.0;
+    return kind_info(MeasurementKind::Transmission).value(sample, reference);
 }
 
 QList<double> TransmissionMeasurement::calculateTransmissionArray(const QList<qint64>& samples,
                                                                   const QList<qint64>& references) {
-    return ratioArray(samples, references, [](double ratio) { return ratio * 100.0; });
+    return kind_values(MeasurementKind::Transmission, samples, references);
 }

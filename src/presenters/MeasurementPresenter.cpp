@@ -5,10 +5,10 @@
 #include "TavrelWidgets/TimeWidget.h"
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementFactory.h"
+#include "models/MeasurementKind.h"
 #include "models/MeasurementList.h"
 #include "models/ScanJournal.h"
 #include "models/SpectrumFileReader.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
@@ -54,7 +54,8 @@ const char* const DAMAGED_JOURNALS =
 MeasurementHandler::MeasurementHandler(MeasurementTab* view, QThreadPool* thread_pool,
                                        QObject* parent)
     : QObject(parent), view(view), options_bar(view->options_bar), periodic_bar(view->periodic_bar),
-      auto_save_bar(view->auto_save_bar), current_bar(view->absorbance_bar),
+      auto_save_bar(view->auto_save_bar),
+      current_bar(view->getMeasurementBar(measurement_kinds().first().kind)),
       thread_pool(thread_pool), list_presenter(new MeasurementListHandler(view->list_view, this)),
       plot_presenter(new MeasurePlotHandler(view->plot_view, this)), timer(new QTimer(this)) {
     timer->setInterval(1000);
@@ -64,9 +65,9 @@ MeasurementHandler::MeasurementHandler(MeasurementTab* view, QThreadPool* thread
 MeasurementHandler::~MeasurementHandler() = default;
 
 void MeasurementHandler::_connectView() {
-    for (const QString& type : Defaults::ALL_MEASUREMENTS)
-        connect(options_bar->typeAction(type), &QAction::toggled, this,
-                [this, type](bool checked) { _switchToolbar(type, checked); });
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        connect(options_bar->typeAction(kind.text), &QAction::toggled, this,
+                [this, type = kind.text](bool checked) { _switchToolbar(type, checked); });
     connect(options_bar->repeat_action, &QAction::toggled, periodic_bar,
             &PeriodicMeasureToolBar::setVisible);
     connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
@@ -78,6 +79,10 @@ void MeasurementHandler::_connectView() {
             &MeasurementHandler::updateReference);
     connect(list_presenter, &MeasurementListHandler::spectrum_state_signal, plot_presenter,
             &MeasurePlotHandler::toggleSpectrum);
+    connect(list_presenter, &MeasurementListHandler::pen_signal, plot_presenter,
+            &MeasurePlotHandler::setPenWidth);
+    connect(list_presenter, &MeasurementListHandler::values_signal, plot_presenter,
+            &MeasurePlotHandler::updateValues);
     connect(list_presenter, &MeasurementListHandler::type_signal, this,
             &MeasurementHandler::_updateAxisLabels);
     connect(list_presenter, &MeasurementListHandler::warning_signal, this,
@@ -130,6 +135,9 @@ void MeasurementHandler::_switchToolbar(const QString& type, bool checked) {
 void MeasurementHandler::_updateAxisLabels(const QString& type) {
     plot_presenter->measurementTypeChanged(type);
     view->measured_label->setText(plot_presenter->yLabel(type) + ": ");
+    // A type that is no kind is labelled "Counts": whole numbers.
+    const MeasurementKindInfo* kind = find_kind(type);
+    readout_ = kind ? kind->readout : ReadoutDigits{0};
 }
 
 void MeasurementHandler::measurementTypeChanged(const QString& type) {
@@ -324,9 +332,9 @@ void MeasurementHandler::_countdown() {
 
 void MeasurementHandler::_spectrumComplete(const SpectrumPtr& spectrum) {
     current_index = spectrum->index.value_or(current_index);
-    MeasurementToolBar* bar = Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type)
-                                  ? view->getMeasurementBar(spectrum->measurement_type)
-                                  : current_bar;
+    MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type);
+    if (!bar)
+        bar = current_bar;
     const QString name = bar->measurement_name();
     if (!name.isEmpty())
         spectrum->name = QString("%1 %2%3")
@@ -411,9 +419,8 @@ void MeasurementHandler::_error(const ErrorInfo& error) {
     _showWarningOnce(tr("Error during measurement: ") + error.message);
 }
 
-QString MeasurementHandler::_formatValue(double value, const QString& hint) {
+QString MeasurementHandler::_formatValue(double value, ReadoutDigits readout) {
     const double magnitude = std::abs(value);
-    const QString lower = hint.toLower();
     // The C library rounds exact ties to even (2.5 -> "2"), as wanted here.
     const auto printed = [magnitude](const char* format, int decimals) {
         char text[64];
@@ -423,16 +430,12 @@ QString MeasurementHandler::_formatValue(double value, const QString& hint) {
     QString digits;
     if (magnitude >= 10000) {
         digits = printed("%.*e", 3);
-    } else if (lower.contains("abs")) {
-        digits = printed("%.*f", 3);
-    } else if (lower.contains("tra")) {
+    } else if (readout.significant) {
         const auto integer_digits =
             QString::number(static_cast<qint64>(std::trunc(magnitude))).size();
-        digits = printed("%.*f", std::max(0, 4 - static_cast<int>(integer_digits)));
-    } else if (lower.contains("count") || lower.contains("ref")) {
-        digits = printed("%.*f", 0);
+        digits = printed("%.*f", std::max(0, readout.digits - static_cast<int>(integer_digits)));
     } else {
-        digits = printed("%.*f", 3);
+        digits = printed("%.*f", readout.digits);
     }
     return (value < 0 ? "-" : " ") + digits;
 }
@@ -442,21 +445,21 @@ void MeasurementHandler::_coordinates(const QList<double>& coordinates) {
         return;
     view->wavelength_value->setText((coordinates[0] < 0 ? "-" : " ") +
                                     QString::asprintf("%.1f", std::abs(coordinates[0])));
-    view->measured_value->setText(_formatValue(coordinates[1], view->measured_label->text()));
-    view->count_value->setText(_formatValue(coordinates[2], "ref"));
+    view->measured_value->setText(_formatValue(coordinates[1], readout_));
+    view->count_value->setText(_formatValue(coordinates[2], ReadoutDigits{0})); // counts
 }
 
 void MeasurementHandler::updateReference(const SpectrumPtr& spectrum) {
-    if (Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type))
-        view->getMeasurementBar(spectrum->measurement_type)->updateReference(spectrum);
+    if (MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type))
+        bar->updateReference(spectrum);
 }
 
 void MeasurementHandler::deleteSpectra(const QList<SpectrumPtr>& spectra) {
     for (const SpectrumPtr& spectrum : spectra) {
-        plot_presenter->removeSpectrum(spectrum);
-        if (spectrum->is_reference &&
-            Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type))
-            view->getMeasurementBar(spectrum->measurement_type)->removeReference(spectrum);
+        plot_presenter->forgetSpectrum(spectrum);
+        MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type);
+        if (spectrum->is_reference && bar)
+            bar->removeReference(spectrum);
     }
 }
 
@@ -470,13 +473,11 @@ void MeasurementHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool save
     for (const SpectrumPtr& spectrum : spectra) {
         spectrum->index = ++loaded_index_;
         spectrum->displayed = true;
-        spectrum->plot_item = std::make_shared<ClickablePlotItem>(
-            spectrum->wavelengths, QList<double>(), *spectrum->index, spectrum_pen(*spectrum, 2));
         list_presenter->recalculatePlot(spectrum);
-        plot_presenter->addSpectrum(spectrum);
-        if (spectrum->is_reference &&
-            Defaults::ALL_MEASUREMENTS.contains(spectrum->measurement_type))
-            view->getMeasurementBar(spectrum->measurement_type)->addReference(spectrum);
+        plot_presenter->addSpectrum(spectrum, 2);
+        MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type);
+        if (spectrum->is_reference && bar)
+            bar->addReference(spectrum);
     }
     list_presenter->addSpectra(spectra, saved);
 }
@@ -554,12 +555,7 @@ void MeasurementHandler::openFiles(const QStringList& paths) {
     auto* worker = new Worker([paths, opened] {
         for (const QString& path : paths) {
             try {
-                SpectrumPtr spectrum = read_spectrum_file(path);
-                // Curves belong to the GUI thread: addSpectra makes them there.
-                spectrum->plot_item.reset();
-                if (spectrum->reference)
-                    spectrum->reference->plot_item.reset();
-                opened->spectra << spectrum;
+                opened->spectra << read_spectrum_file(path);
             } catch (const TavrelError& error) {
                 opened->failures << error.message();
             } catch (const std::exception& error) {
@@ -642,7 +638,7 @@ void MeasurementHandler::readTabConfig() {
     // On a first start the absorbance bar is shown and chosen.
     QString last = settings.lastMeasurement();
     if (last.isEmpty())
-        last = "Absorbance";
+        last = measurement_kinds().first().text;
     options_bar->setMeasurementType(last);
     _updateAxisLabels(last);
     if (settings.periodicVisible())

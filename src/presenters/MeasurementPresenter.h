@@ -3,6 +3,7 @@
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelDeviceFinder/DeviceDetails.h"
 #include "TavrelWidgets/LongTime.h"
+#include "models/MeasurementKind.h"
 #include "models/data_models/MeasurementData.h"
 
 #include <QElapsedTimer>
@@ -84,10 +85,9 @@ public:
     // signals (its spectrum, auto-saved when that is on, and its end) to this presenter.
     void deliverPendingResults();
 
-    // The text of a cursor value: three decimals, a transmission value to four significant
-    // digits, counts without decimals, scientific from 10000 up; a space in place of the sign
-    // of a value that is not negative.
-    static QString _formatValue(double value, const QString& hint);
+    // The text of a cursor value with the kind's digits (see ReadoutDigits), scientific from
+    // 10000 up; a space in place of the sign of a value that is not negative.
+    static QString _formatValue(double value, ReadoutDigits readout);
 
     MeasurementTab* const view;
     OptionsToolBar* const options_bar;
@@ -155,4 +155,6 @@ private:
     // The running scan's safety copy: a run's file goes once its spectrum is listed.
     std::shared_ptr<ScanJournal> journal_;
     int loaded_index_ = FIRST_LOADED_INDEX - 1;
+    // The digits of the measured value in the cursor readout: those of the kind on show.
+    ReadoutDigits readout_ = measurement_kinds().first().readout;
 };

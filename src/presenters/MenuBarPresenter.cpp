@@ -45,14 +45,9 @@ void MenuBarHandler::_connectView() {
     connect(view_->search_action, &QAction::triggered, this, &MenuBarHandler::search_signal);
     connect(view_->connect_action, &QAction::triggered, this, &MenuBarHandler::connect_signal);
     connect(view_->exit_action, &QAction::triggered, this, &MenuBarHandler::exit_signal);
-    const std::pair<QAction*, QString> types[] = {
-        {view_->absorbance_action, "Absorbance"},
-        {view_->transmission_action, "Transmission"},
-        {view_->emission_action, "Fluorescence Emission"},
-        {view_->excitation_action, "Fluorescence Excitation"},
-    };
-    for (const auto& [action, type] : types)
-        connect(action, &QAction::triggered, this, [this, type] { emit measurement_signal(type); });
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        connect(view_->typeAction(kind.text), &QAction::triggered, this,
+                [this, type = kind.text] { emit measurement_signal(type); });
     connect(view_->repeat_action, &QAction::triggered, this, &MenuBarHandler::periodic_signal);
     connect(view_->auto_save_action, &QAction::triggered, this, &MenuBarHandler::auto_save_signal);
     connect(view_->theme_action, &QAction::triggered, this, &MenuBarHandler::theme_signal);

@@ -35,27 +35,6 @@ inline const QString LOG_PATH = [] {
     return QDir(folder).filePath(SOFTWARE_NAME + ".log");
 }();
 
-// The measurement types are the identifiers of the four kinds of scan: compared by value, used
-// as map keys and settings-group names, and shown to the user.
-inline const QStringList PHOTOMETER_MEASUREMENTS = {"Absorbance", "Transmission"};
-inline const QStringList FLUOROMETER_MEASUREMENTS = {"Fluorescence Emission",
-                                                     "Fluorescence Excitation"};
-inline const QStringList ALL_MEASUREMENTS = PHOTOMETER_MEASUREMENTS + FLUOROMETER_MEASUREMENTS;
-
-inline const QMap<QString, QString> MEASUREMENT_UNITS = {
-    {"Absorbance", ""},
-    {"Transmission", "%"},
-    {"Fluorescence Emission", "counts"},
-    {"Fluorescence Excitation", "counts"},
-};
-
-inline const QMap<QString, QString> MEASUREMENT_ICONS = {
-    {"Absorbance", "tvr.absorbance"},
-    {"Transmission", "tvr.transmission"},
-    {"Fluorescence Emission", "tvr.emission"},
-    {"Fluorescence Excitation", "tvr.excitation"},
-};
-
 // Wavelength limits of the monochromators, nm.
 constexpr int INPUT_MIN_WAVELENGTH = 380;
 constexpr int INPUT_MAX_WAVELENGTH = 1000;
@@ -81,12 +60,6 @@ inline constexpr Limits LIGHT_POWER_LIMITS{0, 100};  // %
 inline constexpr int PERIOD_MAX_HOURS = 999;
 // Interval and total duration of periodic runs, s: up to 999:59:59.9.
 inline constexpr Limits PERIOD_LIMITS{0, PERIOD_MAX_HOURS * 3600 + 59 * 60 + 59.9};
-
-// The wavelengths a scan of the type steps through: the output monochromator's for an emission,
-// the input monochromator's otherwise.
-inline Limits scan_wavelength_limits(const QString& type) {
-    return type == "Fluorescence Emission" ? OUTPUT_WAVELENGTHS : INPUT_WAVELENGTHS;
-}
 
 // Motor position that turns a monochromator's light output off.
 constexpr int MC_OFF_POSITION = 10000;

@@ -4,7 +4,6 @@
 #include "TavrelWidgets/DefaultIcons.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/Themes.h"
-#include "util/Defaults.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -29,13 +28,7 @@ MenuBar::MenuBar(QWidget* parent)
       exit_action(
           (file_menu->addSeparator(), _addAction(file_menu, tr("E&xit"), tr("Exit application")))),
       measurement_menu(addMenu(tr("&Measurement"))),
-      absorbance_action(_addAction(measurement_menu, "Absorbance", switchTip("Absorbance"))),
-      transmission_action(_addAction(measurement_menu, "Transmission", switchTip("Transmission"))),
-      emission_action(_addAction(measurement_menu, "Fluorescence Emission",
-                                 switchTip("Fluorescence Emission"))),
-      excitation_action(_addAction(measurement_menu, "Fluorescence Excitation",
-                                   switchTip("Fluorescence Excitation"))),
-      repeat_action((measurement_menu->addSeparator(),
+      repeat_action((_addTypeActions(), measurement_menu->addSeparator(),
                      _addAction(measurement_menu, tr("Toggle Periodic Measurements"),
                                 tr("Enable or disable periodic measurements")))),
       auto_save_action((measurement_menu->addSeparator(),
@@ -83,6 +76,20 @@ QAction* MenuBar::_addAction(QMenu* menu, const QString& text, const QString& ti
     return action;
 }
 
+void MenuBar::_addTypeActions() {
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        type_actions_.insert(kind.text,
+                             _addAction(measurement_menu, kind.text, switchTip(kind.text)));
+}
+
+QAction* MenuBar::typeAction(const QString& type) const {
+    return type_actions_.value(type);
+}
+
+QAction* MenuBar::typeAction(MeasurementKind kind) const {
+    return typeAction(kind_info(kind).text);
+}
+
 void MenuBar::updateTheme(const QString& theme) {
     icon_colour_ = default_icon_colour();
     _setIcons(theme, true);
@@ -98,14 +105,8 @@ void MenuBar::_setIcons(const QString& theme, bool all) {
     search_action->setIcon(make_icon(SEARCH_ICON, other_colour));
     connect_action->setIcon(make_icon("mdi6.power-plug", other_colour));
     exit_action->setIcon(make_icon(EXIT_ICON, palette_colour));
-    const std::pair<QAction*, QString> types[] = {
-        {absorbance_action, "Absorbance"},
-        {transmission_action, "Transmission"},
-        {emission_action, "Fluorescence Emission"},
-        {excitation_action, "Fluorescence Excitation"},
-    };
-    for (const auto& [action, type] : types)
-        action->setIcon(make_icon(Defaults::MEASUREMENT_ICONS.value(type), other_colour));
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        typeAction(kind.text)->setIcon(make_icon(kind.icon, other_colour));
     repeat_action->setIcon(make_icon("mdi6.repeat", other_colour));
     auto_save_action->setIcon(make_icon("mdi6.content-save-move", other_colour));
     theme_action->setIcon(make_icon(THEME_ICON, palette_colour));
@@ -117,6 +118,7 @@ void MenuBar::_setIcons(const QString& theme, bool all) {
 }
 
 void MenuBar::enableFluoroscopy(bool enable) {
-    emission_action->setVisible(enable);
-    excitation_action->setVisible(enable);
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        if (kind.needs_fluorometer)
+            typeAction(kind.text)->setVisible(enable);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "models/MeasurementKind.h"
+
 #include <QColor>
+#include <QHash>
 #include <QMenuBar>
 
 class QAction;
@@ -9,6 +12,9 @@ class QMenu;
 // The main window's menus: File, Measurement, View and Help. Icons follow the theme.
 class MenuBar : public QMenuBar {
     Q_OBJECT
+
+    // The Measurement menu's entry of each kind, by kind text (made before the entries below it).
+    QHash<QString, QAction*> type_actions_;
 
 public:
     explicit MenuBar(QWidget* parent = nullptr);
@@ -20,10 +26,6 @@ public:
     QAction* const exit_action;
 
     QMenu* const measurement_menu;
-    QAction* const absorbance_action;
-    QAction* const transmission_action;
-    QAction* const emission_action;
-    QAction* const excitation_action;
     QAction* const repeat_action;
     QAction* const auto_save_action;
 
@@ -42,13 +44,18 @@ public:
     // Redraws every icon in the palette's button-text colour; the icon pairs take the member of
     // `theme`, so "light" shows the outline variants.
     void updateTheme(const QString& theme);
-    // Shows or hides the two fluorescence entries.
+    // Shows or hides the entries of the kinds that need a spectrofluorometer.
     void enableFluoroscopy(bool enable);
+    // The entry of a measurement kind; null for a text that is no kind.
+    QAction* typeAction(const QString& type) const;
+    QAction* typeAction(MeasurementKind kind) const;
 
     QColor icon_colour() const { return icon_colour_; }
 
 private:
     QAction* _addAction(QMenu* menu, const QString& text, const QString& tip);
+    // One entry per measurement kind, in table order.
+    void _addTypeActions();
     void _setIcons(const QString& theme, bool all);
 
     QColor icon_colour_;

@@ -9,8 +9,8 @@
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
 #include "models/ScanJournal.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/MeasurementPresenter.h"
+#include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "simulator/InstrumentSimulator.h"
@@ -83,7 +83,7 @@ protected:
     // Chooses an absorbance scan without a reference over [start, end] in steps of 1 nm.
     MeasurementToolBar* chooseAbsorbance(double start, double end) {
         window->measurement_presenter->setMeasurementType("Absorbance");
-        MeasurementToolBar* bar = tab().absorbance_bar;
+        MeasurementToolBar* bar = tab().getMeasurementBar(MeasurementKind::Absorbance);
         bar->start_wavelength->setValue(start);
         bar->end_wavelength->setValue(end);
         bar->step_wavelength->setValue(1);
@@ -211,8 +211,9 @@ TEST_F(MainWindowKeepTest, AScanKilledMidwayIsRecoveredAtTheNextStartWithEveryPo
     const SpectrumPtr spectrum = spectra()[0];
     EXPECT_EQ(spectrum->name, "Absorbance 1 (recovered)");
     EXPECT_EQ(spectrum->wavelengths, wavelengths);
-    ASSERT_TRUE(spectrum->plot_item);
-    EXPECT_EQ(spectrum->plot_item->yData(), values);
+    EXPECT_EQ(spectrum->values, values);
+    EXPECT_TRUE(
+        tab().plot_view->isShown(window->measurement_presenter->plot_presenter->itemOf(spectrum)));
     EXPECT_EQ(spectrum->settings.end_wavelength, 450.0);
     EXPECT_TRUE(spectrum->displayed);
     EXPECT_TRUE(window->measurement_presenter->hasUnsavedSpectra());
@@ -313,8 +314,7 @@ TEST_F(MainWindowKeepTest, DroppedFilesOpenWithTheirDetailsAndADamagedOneChanges
     dye->notes = "in water";
     dye->colour = "#A1B2C3";
     dye->reference = blank;
-    dye->plot_item->setData(dye->wavelengths, AbsorbanceMeasurement::calculateAbsorbanceArray(
-                                                  dye->counts, blank->counts));
+    dye->values = AbsorbanceMeasurement::calculateAbsorbanceArray(dye->counts, blank->counts);
     const QString blankFile = save_spectrum(*blank, folder);
     const QString dyeFile = save_spectrum(*dye, folder);
     // Cut short in its fourth line.
@@ -347,11 +347,13 @@ TEST_F(MainWindowKeepTest, DroppedFilesOpenWithTheirDetailsAndADamagedOneChanges
     EXPECT_TRUE(reference->is_reference);
     // The sample's reference is the listed reference spectrum, and its values follow from it.
     EXPECT_EQ(sample->reference, reference);
-    EXPECT_EQ(sample->plot_item->yData(), dye->plot_item->yData());
+    EXPECT_EQ(sample->values, dye->values);
     for (const SpectrumPtr& spectrum : {sample, reference})
-        EXPECT_TRUE(tab().plot_view->isShown(spectrum->plot_item.get()))
+        EXPECT_TRUE(tab().plot_view->isShown(
+            window->measurement_presenter->plot_presenter->itemOf(spectrum)))
             << spectrum->name.toStdString();
-    EXPECT_NE(tab().absorbance_bar->reference_box->findText("Blank"), -1);
+    EXPECT_NE(
+        tab().getMeasurementBar(MeasurementKind::Absorbance)->reference_box->findText("Blank"), -1);
     EXPECT_FALSE(w.measurement_presenter->hasUnsavedSpectra());
 
     // Saving a reopened spectrum again gives the file it came from.
@@ -408,7 +410,7 @@ TEST_F(MainWindowKeepTest, AReopenedReferenceServesAnAbsorbanceScan) {
     ASSERT_TRUE(runScan(3));
     const SpectrumPtr sample = spectra()[2];
     ASSERT_EQ(sample->reference, reopened);
-    const QList<double> values = sample->plot_item->yData();
+    const QList<double> values = sample->values;
     ASSERT_EQ(values.size(), 6);
     for (qsizetype i = 0; i < values.size(); ++i)
         EXPECT_DOUBLE_EQ(values[i],

@@ -8,7 +8,6 @@
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
@@ -132,7 +131,8 @@ protected:
             .toString();
     }
     PlotCurve* curveOf(const SpectrumPtr& spectrum) const {
-        return tab()->plot_view->curveOf(spectrum->plot_item.get());
+        return tab()->plot_view->curveOf(
+            window->measurement_presenter->plot_presenter->itemOf(spectrum));
     }
     // Saves the spectrum through the list into the folder; the path of its file.
     QString save(const SpectrumPtr& spectrum, const QString& folder) {
@@ -148,8 +148,9 @@ protected:
 } // namespace
 
 TEST_F(MainWindowMeasurement, ReferenceThenAbsorbanceAndALaterReferenceWithEditsReachTheFile) {
-    MeasurementToolBar* bar = choose(window->menu_bar_view->absorbance_action, 400, 404);
-    ASSERT_EQ(bar, tab()->absorbance_bar);
+    MeasurementToolBar* bar =
+        choose(window->menu_bar_view->typeAction(MeasurementKind::Absorbance), 400, 404);
+    ASSERT_EQ(bar, tab()->getMeasurementBar(MeasurementKind::Absorbance));
     const SpectrumPtr blank = run(); // "Measure reference" is the first choice
     ASSERT_NE(blank, nullptr);
     EXPECT_TRUE(blank->is_reference);
@@ -163,10 +164,10 @@ TEST_F(MainWindowMeasurement, ReferenceThenAbsorbanceAndALaterReferenceWithEdits
     ASSERT_EQ(dye->reference, blank);
     ASSERT_EQ(dye->counts.size(), 5);
     for (qsizetype i = 0; i < dye->counts.size(); ++i)
-        EXPECT_DOUBLE_EQ(dye->plot_item->yData()[i],
+        EXPECT_DOUBLE_EQ(dye->values[i],
                          -std::log10(double(dye->counts[i]) / double(blank->counts[i])))
             << i;
-    EXPECT_EQ(curveOf(dye)->yData(), dye->plot_item->yData());
+    EXPECT_EQ(curveOf(dye)->yData(), dye->values);
 
     // Measured without a reference, then given one in the details panel, renamed, recoloured
     // and annotated: the list, the plot and the saved file all follow.
@@ -211,7 +212,7 @@ TEST_F(MainWindowMeasurement, ReferenceThenAbsorbanceAndALaterReferenceWithEdits
 }
 
 TEST_F(MainWindowMeasurement, CommunicationFaultMidScanWarnsDisconnectsSearchesAndResumesByHand) {
-    choose(window->menu_bar_view->absorbance_action, 400, 420);
+    choose(window->menu_bar_view->typeAction(MeasurementKind::Absorbance), 400, 420);
     ModalAnswerer answerer(accept_box);
     instrument->injectFault({sim::FaultKind::NoResponse, "PD1 read", -1, 5});
     recorder->messages.clear();
@@ -249,7 +250,7 @@ TEST_F(MainWindowMeasurement, CommunicationFaultMidScanWarnsDisconnectsSearchesA
 }
 
 TEST_F(MainWindowMeasurement, ClosingWithUnsavedSpectraAsksAndYesDuringAScanKeepsItsSpectrum) {
-    choose(window->menu_bar_view->absorbance_action, 400, 402);
+    choose(window->menu_bar_view->typeAction(MeasurementKind::Absorbance), 400, 402);
     ASSERT_NE(run(), nullptr);
     {
         ModalAnswerer answerer(refuse_box);
@@ -266,7 +267,7 @@ TEST_F(MainWindowMeasurement, ClosingWithUnsavedSpectraAsksAndYesDuringAScanKeep
     window->menu_bar_view->auto_save_action->trigger();
     tab()->auto_save_bar->directory_line->setText(folder);
     instrument->setTimingMode(sim::TimingMode::Realistic);
-    choose(window->menu_bar_view->absorbance_action, 400, 700);
+    choose(window->menu_bar_view->typeAction(MeasurementKind::Absorbance), 400, 700);
     const qsizetype reads = instrument->commandLog().filter("PD1 read").size();
     tab()->options_bar->run_action->trigger();
     ASSERT_TRUE(
@@ -290,16 +291,16 @@ TEST_F(MainWindowMeasurement, ClosingWithUnsavedSpectraAsksAndYesDuringAScanKeep
 TEST_F(MainWindowMeasurement, SavedFileIsTheCommandLinesFileButForTimestampAndColour) {
     struct Case {
         const char* name;
-        QAction* const MenuBar::*type; // of the window of the moment
+        MeasurementKind type; // its entry in the menu of the window of the moment
         QStringList options;
     };
     const Case cases[] = {
         {"reference",
-         &MenuBar::transmission_action,
+         MeasurementKind::Transmission,
          {"--type", "Transmission", "--start", "450", "--end", "455", "--step", "1", "--power",
           "20", "--reference"}},
         {"emission",
-         &MenuBar::emission_action,
+         MeasurementKind::Emission,
          {"--type", "Fluorescence Emission", "--start", "500", "--end", "503", "--step", "1",
           "--light-source", "uv", "--accumulation", "3", "--averaging", "2", "--power", "30"}},
     };
@@ -311,8 +312,8 @@ TEST_F(MainWindowMeasurement, SavedFileIsTheCommandLinesFileButForTimestampAndCo
             TearDown();
             SetUp();
         }
-        MeasurementToolBar* bar = choose(window->menu_bar_view->*c.type, c.options[3].toDouble(),
-                                         c.options[5].toDouble());
+        MeasurementToolBar* bar = choose(window->menu_bar_view->typeAction(c.type),
+                                         c.options[3].toDouble(), c.options[5].toDouble());
         if (bar->uv_button) {
             bar->uv_button->setChecked(true);
             bar->accumulation->setValue(3);

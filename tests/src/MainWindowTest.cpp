@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, SingleInstrumentIsConnectedBeforeTheWindowShows) {
     EXPECT_EQ(message(), "Connected to device at " + simulator->slavePath());
     EXPECT_EQ(w.connection_tool_bar->address_box->count(), 1);
     EXPECT_FALSE(w.connection_tool_bar->search_action->isEnabled());
-    EXPECT_TRUE(w.menu_bar_view->emission_action->isVisible());
+    EXPECT_TRUE(w.menu_bar_view->typeAction(MeasurementKind::Emission)->isVisible());
 }
 
 TEST_F(MainWindowTest, TwoInstrumentsAreListedAndNoneConnected) {
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, DeviceWithAConnectionErrorWarnsAndHidesFluorescence) {
                                         "measurements will be unavailable."))
         << answerer.texts.join(" | ").toStdString();
     EXPECT_EQ(message(), "Error connecting to device at /dev/ttyACM9");
-    EXPECT_FALSE(w.menu_bar_view->emission_action->isVisible());
+    EXPECT_FALSE(w.menu_bar_view->typeAction(MeasurementKind::Emission)->isVisible());
 }
 
 TEST_F(MainWindowTest, FailingStartupSearchWarnsAndStartsWithNoDevice) {

@@ -1,10 +1,7 @@
 #include "MeasurementTestSupport.h"
 
-#include "models/data_models/ClickablePlotItem.h"
-
 #include <QAbstractSpinBox>
 #include <QLineEdit>
-#include <QPen>
 #include <QTest>
 
 SpectrumPtr makeSpectrum(const QString& type, int index, double start, double end,
@@ -26,12 +23,7 @@ SpectrumPtr makeSpectrum(const QString& type, int index, double start, double en
     spectrum->settings.start_wavelength = start;
     spectrum->settings.end_wavelength = end;
     spectrum->settings.step_wavelength = 1;
-    QList<double> values;
-    for (qint64 count : counts)
-        values << double(count);
-    spectrum->plot_item = std::make_shared<ClickablePlotItem>(
-        spectrum->wavelengths, values, index,
-        QPen(QColor("#12ab34"), 4, is_reference ? Qt::DashLine : Qt::SolidLine));
+    spectrum->values = QList<double>(counts.begin(), counts.end());
     return spectrum;
 }
 

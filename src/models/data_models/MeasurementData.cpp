@@ -1,8 +1,7 @@
 #include "MeasurementData.h"
 
-#include "ClickablePlotItem.h"
 #include "TavrelCommon/TextForm.h"
-#include "util/Defaults.h"
+#include "models/MeasurementKind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +26,23 @@ QString Spectrum::toString() const {
 }
 
 QList<double> Spectrum::plottedValues() const {
-    return plot_item ? plot_item->yData() : QList<double>();
+    return values;
+}
+
+void Spectrum::recomputeValues() {
+    const std::optional<MeasurementKind> kind = kind_from_text(measurement_type);
+    if (reference && !is_reference && kind) {
+        values = kind_values(*kind, counts, reference->counts);
+        return;
+    }
+    values = QList<double>(counts.begin(), counts.end());
 }
 
 QVariantList Spectrum::plottedCells() const {
-    const QList<double> values = plottedValues();
-    if (!Defaults::FLUOROMETER_MEASUREMENTS.contains(measurement_type))
+    const MeasurementKindInfo* kind = find_kind(measurement_type);
+    if (!kind || !kind->whole_values)
         return toVariants(values);
-    // The plot item holds doubles for drawing; every whole number a count difference can reach
+    // The values are doubles for drawing; every whole number a count difference can reach
     // is exact in a double. A value that is not whole is kept as it is rather than cut.
     constexpr double EXACT = 9007199254740992.0; // 2^53
     QVariantList cells;
@@ -53,7 +61,8 @@ QStringList Spectrum::getHeaders(bool include_units) const {
     if (is_reference)
         return {wavelength, "Counts"};
     QString measurement = measurement_type;
-    const QString unit = Defaults::MEASUREMENT_UNITS.value(measurement_type);
+    const MeasurementKindInfo* kind = find_kind(measurement_type);
+    const QString unit = kind ? kind->unit : QString();
     if (include_units && !unit.isEmpty())
         measurement += " (" + unit + ")";
     QStringList headers{wavelength, measurement};
@@ -118,8 +127,7 @@ QVariantMap Spectrum::toDict() const {
         {"displayed", displayed},
         {"notes", notes},
         {"index", index ? QVariant(*index) : QVariant()},
-        {"plot_item",
-         plot_item ? QVariant::fromValue(static_cast<QObject*>(plot_item.get())) : QVariant()},
+        {"values", toVariants(values)},
         {"reference", reference ? QVariant(reference->toDict()) : QVariant()},
     };
 }
@@ -136,6 +144,6 @@ QVariantList Spectrum::toTuple() const {
             displayed,
             notes,
             index ? QVariant(*index) : QVariant(),
-            plot_item ? QVariant::fromValue(static_cast<QObject*>(plot_item.get())) : QVariant(),
+            toVariants(values),
             reference ? QVariant(reference->toTuple()) : QVariant()};
 }

@@ -13,13 +13,17 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
-class ClickablePlotItem;
 struct Spectrum;
 
 // Spectra are shared: the list, the plot, signals and spectra that use one as their reference
 // hold the same record.
 using SpectrumPtr = std::shared_ptr<Spectrum>;
+
+// What a scan is told about its reference: nothing, the spectrum to use, or any text (the
+// toolbar's "reference" choice) when the scan measures a reference itself.
+using ReferenceArgument = std::variant<std::monostate, SpectrumPtr, QString>;
 
 // One finished scan with its data, settings, display state and optional reference.
 struct Spectrum {
@@ -34,7 +38,9 @@ struct Spectrum {
     bool displayed = true;
     QString notes;
     std::optional<int> index;
-    std::shared_ptr<ClickablePlotItem> plot_item;
+    // The plotted values, one per wavelength: the counts without a reference, otherwise the
+    // kind's value of each count and reference count (see recomputeValues).
+    QList<double> values;
     SpectrumPtr reference;
     // The instrument that measured it; none for a spectrum read back from a file.
     std::optional<TavrelFluorometerDetails> instrument;
@@ -44,8 +50,12 @@ struct Spectrum {
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;
-    // The values drawn for this spectrum: the plot item's y values, empty without a plot item.
+    // The plotted values (`values`).
     QList<double> plottedValues() const;
+    // Computes `values` from the counts and the reference's counts through the kind's value
+    // function; the counts themselves without a reference, for a reference spectrum, or for a
+    // type that is no kind.
+    void recomputeValues();
     // The plotted values as table and file cells: whole numbers (qint64) for the fluorescence
     // types, whose values are counts or count differences, reals for the others.
     QVariantList plottedCells() const;

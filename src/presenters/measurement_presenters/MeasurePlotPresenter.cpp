@@ -4,23 +4,30 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
-#include "models/data_models/ClickablePlotItem.h"
-#include "util/Defaults.h"
+#include "models/MeasurementKind.h"
 #include "util/UtilityFunctions.h"
+#include "views/measurement_views/ClickablePlotItem.h"
 #include "views/measurement_views/MeasurePlotView.h"
 
 #include <algorithm>
 #include <optional>
 
+QPen spectrum_pen(const QString& colour, bool is_reference, int width) {
+    const auto [red, green, blue] = hex_to_rgb(colour);
+    return QPen(QColor(red, green, blue), width, is_reference ? Qt::DashLine : Qt::SolidLine);
+}
+
+QPen spectrum_pen(const Spectrum& spectrum, int width) {
+    return spectrum_pen(spectrum.colour, spectrum.is_reference, width);
+}
+
 MeasurePlotHandler::MeasurePlotHandler(MeasurePlotBox* view, QObject* parent)
     : QObject(parent), view(view), plot(view->main_plot), min_line(view->min_line),
-      max_line(view->max_line), current_curve(view->current_data_curve),
-      y_labels({{"Absorbance", "Absorbance (a.u.)"},
-                {"Transmission", "Transmission (%)"},
-                {"Fluorescence Emission", "Counts"},
-                {"Fluorescence Excitation", "Counts"}}) {
+      max_line(view->max_line), current_curve(view->current_data_curve) {
     connect(plot, &DoubleYPlot::coord_signal, this, &MeasurePlotHandler::co_ords_signal);
 }
+
+MeasurePlotHandler::~MeasurePlotHandler() = default;
 
 void MeasurePlotHandler::initialisePlot(double start, double end) {
     if (view->itemCurves().isEmpty()) {
@@ -61,9 +68,7 @@ void MeasurePlotHandler::_clearLiveCurves() {
 void MeasurePlotHandler::newMeasurement(const QString& colour, bool is_reference) {
     _clearLiveCurves();
     current_curve = is_reference ? view->reference_curve : view->current_data_curve;
-    const auto [red, green, blue] = hex_to_rgb(colour);
-    current_curve->setPen(
-        QPen(QColor(red, green, blue), 4, is_reference ? Qt::DashLine : Qt::SolidLine));
+    current_curve->setPen(spectrum_pen(colour, is_reference, 4));
 }
 
 void MeasurePlotHandler::plotData(double wavelength, double value) {
@@ -73,7 +78,7 @@ void MeasurePlotHandler::plotData(double wavelength, double value) {
 }
 
 void MeasurePlotHandler::measurementFinished(const SpectrumPtr& spectrum) {
-    addSpectrum(spectrum);
+    addSpectrum(spectrum, 4);
     _clearLiveCurves();
     plot->enableAutoRangeAllAxes(true);
 }
@@ -85,21 +90,50 @@ void MeasurePlotHandler::toggleSpectrum(const SpectrumPtr& spectrum) {
         removeSpectrum(spectrum);
 }
 
-void MeasurePlotHandler::addSpectrum(const SpectrumPtr& spectrum) {
-    ClickablePlotItem* item = spectrum->plot_item.get();
-    if (!item || view->isShown(item))
+ClickablePlotItem* MeasurePlotHandler::itemOf(const SpectrumPtr& spectrum) const {
+    const auto found = items_.find(spectrum.get());
+    return found == items_.end() ? nullptr : found->second.get();
+}
+
+void MeasurePlotHandler::addSpectrum(const SpectrumPtr& spectrum, int width) {
+    if (!spectrum)
         return;
-    const bool counts = spectrum->is_reference ||
-                        (!spectrum->reference &&
-                         Defaults::PHOTOMETER_MEASUREMENTS.contains(spectrum->measurement_type));
+    std::unique_ptr<ClickablePlotItem>& owned = items_[spectrum.get()];
+    if (!owned)
+        owned = std::make_unique<ClickablePlotItem>(spectrum->wavelengths, spectrum->values,
+                                                    spectrum->index.value_or(0),
+                                                    spectrum_pen(*spectrum, width));
+    ClickablePlotItem* item = owned.get();
+    if (view->isShown(item))
+        return;
+    // Counts go on the right axis: a reference's, and those of an absorption kind without a
+    // reference, which are no absorbance or transmission.
+    const MeasurementKindInfo* kind = find_kind(spectrum->measurement_type);
+    const bool counts =
+        spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer);
     view->showItem(item, counts);
     moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
     connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotHandler::curve_clicked_signal,
             Qt::UniqueConnection);
 }
 
+void MeasurePlotHandler::forgetSpectrum(const SpectrumPtr& spectrum) {
+    removeSpectrum(spectrum);
+    items_.erase(spectrum.get());
+}
+
+void MeasurePlotHandler::setPenWidth(const SpectrumPtr& spectrum, int width) {
+    if (ClickablePlotItem* item = itemOf(spectrum))
+        item->setPen(spectrum_pen(*spectrum, width));
+}
+
+void MeasurePlotHandler::updateValues(const SpectrumPtr& spectrum) {
+    if (ClickablePlotItem* item = itemOf(spectrum))
+        item->setData(spectrum->wavelengths, spectrum->values);
+}
+
 void MeasurePlotHandler::removeSpectrum(const SpectrumPtr& spectrum) {
-    ClickablePlotItem* item = spectrum->plot_item.get();
+    ClickablePlotItem* item = itemOf(spectrum);
     if (!item)
         return;
     view->hideItem(item);
@@ -122,7 +156,8 @@ void MeasurePlotHandler::removeSpectrum(const SpectrumPtr& spectrum) {
 }
 
 QString MeasurePlotHandler::yLabel(const QString& type) const {
-    return y_labels.value(type, "Counts");
+    const MeasurementKindInfo* kind = find_kind(type);
+    return kind ? kind->y_axis_title : QString("Counts");
 }
 
 void MeasurePlotHandler::measurementTypeChanged(const QString& type) {

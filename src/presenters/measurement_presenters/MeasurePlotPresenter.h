@@ -3,31 +3,51 @@
 #include "models/data_models/MeasurementData.h"
 
 #include <QList>
-#include <QMap>
 #include <QObject>
+#include <QPen>
 #include <QString>
 
+#include <map>
+#include <memory>
+
+class ClickablePlotItem;
 class InfiniteLine;
 class MeasurePlotBox;
 class PlotCurve;
 class DoubleYPlot;
 
+// The pen of a spectrum's curve: its colour, dashed for a reference; the list draws a selected
+// spectrum 4 wide and any other 2 wide, the running scan 4 wide.
+QPen spectrum_pen(const QString& colour, bool is_reference, int width);
+QPen spectrum_pen(const Spectrum& spectrum, int width);
+
 // Drives the measurement plot: the live curve of the running scan, the curves of the spectra
 // whose list entries are checked, the lines that keep the x range over all of them, and the
-// left axis title of the type on show.
+// left axis title of the type on show. It makes and owns the curve item of every spectrum it is
+// given, on the GUI thread; the spectra themselves hold only their values.
 class MeasurePlotHandler : public QObject {
     Q_OBJECT
 
 public:
     explicit MeasurePlotHandler(MeasurePlotBox* view, QObject* parent = nullptr);
+    ~MeasurePlotHandler() override;
 
     void initialisePlot(double start, double end);
     void newMeasurement(const QString& colour, bool is_reference);
     void plotData(double wavelength, double value);
     void measurementFinished(const SpectrumPtr& spectrum);
     void toggleSpectrum(const SpectrumPtr& spectrum);
-    void addSpectrum(const SpectrumPtr& spectrum);
+    // Shows the spectrum's curve, made first (with a pen `width` wide) if it has none yet.
+    void addSpectrum(const SpectrumPtr& spectrum, int width = 2);
     void removeSpectrum(const SpectrumPtr& spectrum);
+    // Hides the curve of a spectrum that left the list and lets its item go.
+    void forgetSpectrum(const SpectrumPtr& spectrum);
+    // Redraws the curve with the spectrum's colour and a pen `width` wide.
+    void setPenWidth(const SpectrumPtr& spectrum, int width);
+    // Redraws the curve with the spectrum's values (after a change of its reference).
+    void updateValues(const SpectrumPtr& spectrum);
+    // The curve item of a spectrum; null before it was first shown or after it was forgotten.
+    ClickablePlotItem* itemOf(const SpectrumPtr& spectrum) const;
     void measurementTypeChanged(const QString& type);
     // The left axis title of a type; "Counts" for any other text.
     QString yLabel(const QString& type) const;
@@ -40,7 +60,6 @@ public:
     InfiniteLine* const min_line;
     InfiniteLine* const max_line;
     PlotCurve* current_curve;
-    const QMap<QString, QString> y_labels;
     double min_wavelength = 1000;
     double max_wavelength = 380;
     QList<double> current_wavelengths;
@@ -52,4 +71,6 @@ signals:
 
 private:
     void _clearLiveCurves();
+
+    std::map<const Spectrum*, std::unique_ptr<ClickablePlotItem>> items_;
 };

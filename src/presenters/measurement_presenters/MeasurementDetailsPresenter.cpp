@@ -2,7 +2,7 @@
 
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/SaveLineEdit.h"
-#include "util/Defaults.h"
+#include "models/MeasurementKind.h"
 #include "views/measurement_views/DetailsView.h"
 
 #include <QTextDocument>
@@ -18,8 +18,7 @@ MeasurementDetailsHandler::MeasurementDetailsHandler(DetailsView* details_view,
             [this] { emit colour_signal(this->details_view->colour_widget->colour()); });
     connect(details_view->notes_text, &TextEditEditingFinished::editing_finished, this,
             &MeasurementDetailsHandler::_notesEdited);
-    for (ReferenceComboBox* box : {details_view->absorbance_box, details_view->transmission_box,
-                                   details_view->fluorescence_box, details_view->excitation_box})
+    for (ReferenceComboBox* box : details_view->referenceBoxes())
         connect(box, &ReferenceComboBox::activated, this,
                 &MeasurementDetailsHandler::_referenceChosen);
 }
@@ -66,8 +65,7 @@ void MeasurementDetailsHandler::setReference(const QString& type, std::optional<
 
 void MeasurementDetailsHandler::addReference(const SpectrumPtr& spectrum) {
     details_view->getReferenceBox(spectrum->measurement_type)
-        ->addItem(make_icon(Defaults::MEASUREMENT_ICONS.value(spectrum->measurement_type),
-                            QColor(spectrum->colour)),
+        ->addItem(make_icon(find_kind(spectrum->measurement_type)->icon, QColor(spectrum->colour)),
                   spectrum->name, spectrum->index.value_or(0));
 }
 
@@ -92,5 +90,5 @@ void MeasurementDetailsHandler::updateReferenceColour(const QString& type, int i
     ReferenceComboBox* box = details_view->getReferenceBox(type);
     const int row = box->rowOf(index);
     if (row >= 0)
-        box->setItemIcon(row, make_icon(Defaults::MEASUREMENT_ICONS.value(type), QColor(colour)));
+        box->setItemIcon(row, make_icon(find_kind(type)->icon, QColor(colour)));
 }

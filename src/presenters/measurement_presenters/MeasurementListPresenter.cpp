@@ -4,16 +4,12 @@
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/IconProvider.h"
-#include "models/AbsorbanceMeasurement.h"
 #include "models/DataTable.h"
-#include "models/FluorescenceMeasurement.h"
+#include "models/MeasurementKind.h"
 #include "models/MeasurementList.h"
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
-#include "models/TransmissionMeasurement.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/measurement_presenters/TabSettings.h"
-#include "util/Defaults.h"
 #include "util/UtilityFunctions.h"
 #include "views/measurement_views/DetailsView.h"
 #include "views/measurement_views/MeasurementListView.h"
@@ -45,12 +41,6 @@ bool sameWavelengths(const QList<double>& a, const QList<double>& b) {
 }
 } // namespace
 
-QPen spectrum_pen(const Spectrum& spectrum, int width) {
-    const auto [red, green, blue] = hex_to_rgb(spectrum.colour);
-    return QPen(QColor(red, green, blue), width,
-                spectrum.is_reference ? Qt::DashLine : Qt::SolidLine);
-}
-
 MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QObject* parent)
     : QObject(parent), view(view), tool_bar(view->list_tool_bar), list_view(view->list_view),
       data_table(view->data_table),
@@ -58,8 +48,9 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
                                                       view->data_table, this)),
       list_model(new MeasurementList(this)), last_dir(QDir::homePath()) {
     list_model->setIconMaker([](const Spectrum& spectrum) -> QVariant {
-        return QVariant::fromValue(make_icon(
-            Defaults::MEASUREMENT_ICONS.value(spectrum.measurement_type), QColor(spectrum.colour)));
+        const MeasurementKindInfo* kind = find_kind(spectrum.measurement_type);
+        return QVariant::fromValue(
+            make_icon(kind ? kind->icon : QString(), QColor(spectrum.colour)));
     });
     list_view->setModel(list_model);
 
@@ -118,11 +109,9 @@ void MeasurementListHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool 
 void MeasurementListHandler::_selectionChanged(const QModelIndexList& selected,
                                                const QModelIndexList& deselected) {
     for (const SpectrumPtr& spectrum : list_model->getMultiple(deselected))
-        if (spectrum->plot_item)
-            spectrum->plot_item->setPen(spectrum_pen(*spectrum, 2));
+        emit pen_signal(spectrum, 2);
     for (const SpectrumPtr& spectrum : list_model->getMultiple(selected))
-        if (spectrum->plot_item)
-            spectrum->plot_item->setPen(spectrum_pen(*spectrum, 4));
+        emit pen_signal(spectrum, 4);
     if (selected.isEmpty())
         return;
     current_index = selected.first();
@@ -142,8 +131,7 @@ void MeasurementListHandler::_selectionChanged(const QModelIndexList& selected,
 void MeasurementListHandler::measurementStarted() {
     for (const SpectrumPtr& spectrum :
          list_model->getMultiple(list_view->selectionModel()->selectedIndexes()))
-        if (spectrum->plot_item)
-            spectrum->plot_item->setPen(spectrum_pen(*spectrum, 2));
+        emit pen_signal(spectrum, 2);
 }
 
 void MeasurementListHandler::_checkStateChanged(const SpectrumPtr& spectrum) {
@@ -215,8 +203,7 @@ void MeasurementListHandler::colourChanged(const QString& new_colour) {
     if (!spectrum || new_colour.isEmpty() || new_colour == spectrum->colour)
         return;
     spectrum->colour = new_colour;
-    if (spectrum->plot_item)
-        spectrum->plot_item->setPen(spectrum_pen(*spectrum, 4));
+    emit pen_signal(spectrum, 4);
     list_model->refresh(spectrum);
     if (spectrum->is_reference) {
         details_presenter->updateReferenceColour(spectrum->measurement_type,
@@ -260,24 +247,8 @@ void MeasurementListHandler::referenceChanged(int index) {
 }
 
 void MeasurementListHandler::recalculatePlot(const SpectrumPtr& spectrum) {
-    QList<double> values;
-    const QString& type = spectrum->measurement_type;
-    if (spectrum->reference && type == "Absorbance") {
-        values = AbsorbanceMeasurement::calculateAbsorbanceArray(spectrum->counts,
-                                                                 spectrum->reference->counts);
-    } else if (spectrum->reference && type == "Transmission") {
-        values = TransmissionMeasurement::calculateTransmissionArray(spectrum->counts,
-                                                                     spectrum->reference->counts);
-    } else if (spectrum->reference && Defaults::FLUOROMETER_MEASUREMENTS.contains(type)) {
-        for (qint64 value : FluorescenceMeasurement::subtractReferenceArray(
-                 spectrum->counts, spectrum->reference->counts))
-            values << static_cast<double>(value);
-    } else {
-        for (qint64 count : spectrum->counts)
-            values << static_cast<double>(count);
-    }
-    if (spectrum->plot_item)
-        spectrum->plot_item->setData(spectrum->wavelengths, values);
+    spectrum->recomputeValues();
+    emit values_signal(spectrum);
 }
 
 bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& indexes,

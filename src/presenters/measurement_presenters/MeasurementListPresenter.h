@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QItemSelection>
 #include <QObject>
-#include <QPen>
 #include <QPersistentModelIndex>
 #include <QStringList>
 
@@ -59,6 +58,8 @@ public:
     void colourChanged(const QString& new_colour);
     void notesChanged(const QString& text);
     void referenceChanged(int index);
+    // Recomputes the spectrum's values for its reference (see Spectrum::recomputeValues) and
+    // tells the plot.
     void recalculatePlot(const SpectrumPtr& spectrum);
 
     SpectrumPtr current_spectrum() const;
@@ -78,6 +79,11 @@ signals:
     void spectrum_state_signal(const SpectrumPtr& spectrum);
     void type_signal(const QString& type);
     void warning_signal(const QString& message);
+    // The curve of the spectrum is to be drawn `width` wide (4 selected, 2 otherwise), in the
+    // spectrum's colour.
+    void pen_signal(const SpectrumPtr& spectrum, int width);
+    // The spectrum's values changed.
+    void values_signal(const SpectrumPtr& spectrum);
 
 private:
     void _selectionChanged(const QModelIndexList& selected, const QModelIndexList& deselected);
@@ -89,6 +95,3 @@ private:
 
     QHash<QString, const Spectrum*> written_files_;
 };
-
-// The pen of a finished spectrum's curve: its colour, dashed for a reference.
-QPen spectrum_pen(const Spectrum& spectrum, int width);

@@ -70,16 +70,16 @@ SelectableLabel::SelectableLabel(const QString& text, QWidget* parent) : QLabel(
 DetailsView::DetailsView(QWidget* parent)
     : QFrame(parent), name_line(new SaveLineEdit({}, this)), type_value(new QLabel(this)),
       time_value(new QLabel(this)), colour_widget(new ColourWidget(this)),
-      reference_box_layout(new QStackedLayout), absorbance_box(new ReferenceComboBox(this)),
-      transmission_box(new ReferenceComboBox(this)), fluorescence_box(new ReferenceComboBox(this)),
-      excitation_box(new ReferenceComboBox(this)), notes_text(new TextEditEditingFinished(this)) {
+      reference_box_layout(new QStackedLayout), notes_text(new TextEditEditingFinished(this)) {
     name_line->setPlaceholderText(tr("Enter measurement name"));
     name_line->setAccessibleName(tr("Name"));
     notes_text->setPlaceholderText(tr("Enter notes here"));
     notes_text->setAccessibleName(tr("Notes"));
-    for (QComboBox* box : {absorbance_box, transmission_box, fluorescence_box, excitation_box}) {
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
+        auto* box = new ReferenceComboBox(this);
         box->setAccessibleName(tr("Reference"));
         reference_box_layout->addWidget(box);
+        reference_boxes_.insert(kind.text, box);
     }
 
     auto* layout = new QGridLayout(this);
@@ -109,22 +109,25 @@ std::optional<QString> DetailsView::measurement_type() const {
 }
 
 ReferenceComboBox* DetailsView::getReferenceBox(const QString& type) const {
-    if (type == "Absorbance")
-        return absorbance_box;
-    if (type == "Transmission")
-        return transmission_box;
-    if (type == "Fluorescence Emission")
-        return fluorescence_box;
-    if (type == "Fluorescence Excitation")
-        return excitation_box;
+    if (ReferenceComboBox* box = reference_boxes_.value(type))
+        return box;
     throw ValueError(QString("Unknown measurement type: %1").arg(type));
+}
+
+ReferenceComboBox* DetailsView::getReferenceBox(MeasurementKind kind) const {
+    return getReferenceBox(kind_info(kind).text);
+}
+
+QList<ReferenceComboBox*> DetailsView::referenceBoxes() const {
+    QList<ReferenceComboBox*> boxes;
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        boxes << reference_boxes_.value(kind.text);
+    return boxes;
 }
 
 ReferenceComboBox* DetailsView::reference_box() const {
     const auto type = measurement_type();
-    if (!type || !Defaults::ALL_MEASUREMENTS.contains(*type))
-        return nullptr;
-    return getReferenceBox(*type);
+    return type ? reference_boxes_.value(*type) : nullptr;
 }
 
 void DetailsView::setDetails(const SpectrumPtr& spectrum) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "models/MeasurementKind.h"
 #include "models/data_models/MeasurementData.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -78,6 +80,9 @@ public:
     void setDetails(const SpectrumPtr& spectrum);
     // Throws ValueError "Unknown measurement type: {type}" for any other text.
     ReferenceComboBox* getReferenceBox(const QString& type) const;
+    ReferenceComboBox* getReferenceBox(MeasurementKind kind) const;
+    // One box per measurement kind, in table order.
+    QList<ReferenceComboBox*> referenceBoxes() const;
     // The type shown, none while nothing is shown.
     std::optional<QString> measurement_type() const;
     // The box of the type shown, null while nothing is shown.
@@ -88,11 +93,10 @@ public:
     QLabel* time_value;
     ColourWidget* colour_widget;
     QStackedLayout* reference_box_layout;
-    ReferenceComboBox* absorbance_box;
-    ReferenceComboBox* transmission_box;
-    ReferenceComboBox* fluorescence_box;
-    ReferenceComboBox* excitation_box;
     TextEditEditingFinished* notes_text;
+
+private:
+    QHash<QString, ReferenceComboBox*> reference_boxes_; // by kind text
 };
 
 // The settings a spectrum was measured with, as selectable text.

@@ -7,7 +7,7 @@
 #include "TavrelWidgets/IconButton.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/WidgetUtilities.h"
-#include "models/data_models/ClickablePlotItem.h"
+#include "views/measurement_views/ClickablePlotItem.h"
 
 #include <QGridLayout>
 

@@ -11,24 +11,24 @@
 #include <QPushButton>
 
 MeasurementTab::MeasurementTab(QWidget* parent)
-    : QMainWindow(parent), absorbance_bar(new MeasurementToolBar("Absorbance", this)),
-      transmission_bar(new MeasurementToolBar("Transmission", this)),
-      emission_bar(new MeasurementToolBar("Fluorescence Emission", this)),
-      excitation_bar(new MeasurementToolBar("Fluorescence Excitation", this)),
-      periodic_bar(new PeriodicMeasureToolBar(this)), auto_save_bar(new AutoSaveBar(this)),
-      options_bar(new OptionsToolBar(this)), plot_view(new MeasurePlotBox(this)),
-      list_view(new MeasurementListSideBar(this)),
+    : QMainWindow(parent), periodic_bar(new PeriodicMeasureToolBar(this)),
+      auto_save_bar(new AutoSaveBar(this)), options_bar(new OptionsToolBar(this)),
+      plot_view(new MeasurePlotBox(this)), list_view(new MeasurementListSideBar(this)),
       wavelength_label(new QLabel(tr("Wavelength (nm): "), this)),
       wavelength_value(new QLabel("-", this)),
-      measured_label(new QLabel(tr("Absorbance") + ": ", this)),
+      measured_label(new QLabel(measurement_kinds().first().text + ": ", this)),
       measured_value(new QLabel("-", this)), count_label(new QLabel(tr("Reference: "), this)),
       count_value(new QLabel("-", this)) {
     setWindowFlags(Qt::Widget);
     setAccessibleName(tr("Measurement"));
     addToolBar(Qt::TopToolBarArea, options_bar);
-    for (QToolBar* bar :
-         std::initializer_list<QToolBar*>{absorbance_bar, transmission_bar, emission_bar,
-                                          excitation_bar, periodic_bar, auto_save_bar}) {
+    QList<QToolBar*> bars;
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
+        measurement_bars_ << new MeasurementToolBar(kind.text, this);
+        bars << measurement_bars_.last();
+    }
+    bars << periodic_bar << auto_save_bar;
+    for (QToolBar* bar : bars) {
         addToolBar(Qt::LeftToolBarArea, bar);
         bar->hide();
     }
@@ -57,10 +57,21 @@ MeasurementTab::MeasurementTab(QWidget* parent)
 }
 
 MeasurementToolBar* MeasurementTab::getMeasurementBar(const QString& type) const {
-    for (MeasurementToolBar* bar : {absorbance_bar, transmission_bar, emission_bar, excitation_bar})
+    for (MeasurementToolBar* bar : measurement_bars_)
         if (bar->measurement_type == type)
             return bar;
     throw ValueError(QString("Unknown measurement type: %1").arg(type));
+}
+
+MeasurementToolBar* MeasurementTab::getMeasurementBar(MeasurementKind kind) const {
+    return getMeasurementBar(kind_info(kind).text);
+}
+
+MeasurementToolBar* MeasurementTab::measurementBarOf(const QString& type) const {
+    for (MeasurementToolBar* bar : measurement_bars_)
+        if (bar->measurement_type == type)
+            return bar;
+    return nullptr;
 }
 
 bool MeasurementTab::showMeasurementWarning(const QString& message, bool paused) {

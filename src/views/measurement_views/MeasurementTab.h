@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/MeasurementKind.h"
+
+#include <QList>
 #include <QMainWindow>
 
 class AutoSaveBar;
@@ -21,6 +24,9 @@ public:
 
     // Throws ValueError "Unknown measurement type: {type}" for any other text.
     MeasurementToolBar* getMeasurementBar(const QString& type) const;
+    MeasurementToolBar* getMeasurementBar(MeasurementKind kind) const;
+    // The bar of a measurement type; null for any other text.
+    MeasurementToolBar* measurementBarOf(const QString& type) const;
     // A modal warning; with `paused` it asks Yes or No. True only for Yes.
     bool showMeasurementWarning(const QString& message, bool paused = false);
     // Asks what to do with measurements that did not finish: recover them into the list,
@@ -29,10 +35,6 @@ public:
     RecoveryChoice askRecovery(const QString& message);
     void updateTheme(const QString& theme);
 
-    MeasurementToolBar* absorbance_bar;
-    MeasurementToolBar* transmission_bar;
-    MeasurementToolBar* emission_bar;
-    MeasurementToolBar* excitation_bar;
     PeriodicMeasureToolBar* periodic_bar;
     AutoSaveBar* auto_save_bar;
     OptionsToolBar* options_bar;
@@ -44,4 +46,7 @@ public:
     QLabel* measured_value;
     QLabel* count_label;
     QLabel* count_value;
+
+private:
+    QList<MeasurementToolBar*> measurement_bars_; // one per measurement kind, in table order
 };

@@ -1,11 +1,13 @@
 #include "MeasurementToolBars.h"
 
+#include "TavrelCommon/Errors.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/DirectoryLineEdit.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/SaveLineEdit.h"
 #include "TavrelWidgets/TimeWidget.h"
 #include "TavrelWidgets/WidgetUtilities.h"
+#include "models/MeasurementKind.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -21,14 +23,8 @@
 namespace {
 
 QIcon typeIcon(const QString& type, const QString& colour) {
-    return make_icon(Defaults::MEASUREMENT_ICONS.value(type), QColor(colour));
-}
-
-QString barTitle(const QString& type) {
-    QString title = type;
-    if (title.startsWith("Fluorescence "))
-        title.remove(0, QString("Fluorescence ").size());
-    return title;
+    const MeasurementKindInfo* kind = find_kind(type);
+    return make_icon(kind ? kind->icon : QString(), QColor(colour));
 }
 
 } // namespace
@@ -43,13 +39,14 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     setContextMenuPolicy(Qt::PreventContextMenu);
     setObjectName(measurement_type + " bar");
     setWindowTitle(measurement_type);
-    const bool emission = measurement_type == "Fluorescence Emission";
-    const bool excitation = measurement_type == "Fluorescence Excitation";
+    const MeasurementKindInfo* kind = find_kind(measurement_type);
+    if (!kind)
+        throw ValueError(QString("Unknown measurement type: %1").arg(measurement_type));
 
-    addWidget(new ToolbarTitleLabel(barTitle(measurement_type), this));
+    addWidget(new ToolbarTitleLabel(kind->title, this));
     addSeparator();
 
-    const Defaults::Limits wavelengths = Defaults::scan_wavelength_limits(measurement_type);
+    const Defaults::Limits wavelengths = kind->wavelengths;
     start_wavelength = new WavelengthSpinBox(wavelengths.minimum, wavelengths.maximum,
                                              Defaults::INPUT_MIN_WAVELENGTH, this);
     _addField(tr("Start wavelength:"), start_wavelength,
@@ -82,7 +79,7 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     _addField(tr("Averaging:"), averaging,
               tr("Set the number of measurements to average for each data point."));
 
-    if (emission) {
+    if (kind->chooses_light_source) {
         auto* frame = new QFrame(this);
         auto* layout = new QHBoxLayout(frame);
         layout->setContentsMargins(0, -10, 0, -10);
@@ -114,7 +111,7 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     light_power->setValue(100);
     _addField(tr("Light power:"), light_power, tr("Set the light power for the measurement."));
 
-    if (excitation) {
+    if (kind->holds_measure_wavelength) {
         measure_wavelength = new WavelengthSpinBox(Defaults::OUTPUT_WAVELENGTHS.minimum,
                                                    Defaults::OUTPUT_WAVELENGTHS.maximum,
                                                    Defaults::INPUT_MIN_WAVELENGTH, this);
@@ -126,7 +123,7 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     reference_box->addItem(tr("Measure reference"), MEASURE_REFERENCE_MARKER);
     reference_box->insertSeparator(1);
     reference_box->addItem(tr("None"));
-    reference_box->setCurrentIndex(emission || excitation ? 2 : 0);
+    reference_box->setCurrentIndex(kind->measures_reference_by_default ? 0 : 2);
     _addField(tr("Reference spectrum:"), reference_box,
               tr("Select a reference measurement to use."));
 
@@ -257,18 +254,14 @@ OptionsToolBar::OptionsToolBar(QWidget* parent)
     setMovable(false);
     setIconSize(QSize(40, 40));
 
-    const auto typeActionFor = [this](const QString& type) {
-        const QString text = tr("Switch to %1 measurement").arg(type.toLower());
-        QAction* action = addAction(make_icon(Defaults::MEASUREMENT_ICONS.value(type)), text);
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
+        const QString text = tr("Switch to %1 measurement").arg(kind.text.toLower());
+        QAction* action = addAction(make_icon(kind.icon), text);
         action->setStatusTip(text);
         action->setCheckable(true);
         measurement_type_group->addAction(action);
-        return action;
-    };
-    absorbance_action = typeActionFor("Absorbance");
-    transmission_action = typeActionFor("Transmission");
-    emission_action = typeActionFor("Fluorescence Emission");
-    excitation_action = typeActionFor("Fluorescence Excitation");
+        type_actions_.insert(kind.text, action);
+    }
     measurement_type_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     addSeparator();
 
@@ -307,22 +300,24 @@ void OptionsToolBar::setEnabled(bool enable) {
 }
 
 void OptionsToolBar::enableFluoroscopy(bool enable) {
-    emission_action->setVisible(enable);
-    excitation_action->setVisible(enable);
-    if (!enable && (emission_action->isChecked() || excitation_action->isChecked()))
-        setMeasurementType("Absorbance");
+    bool leaving = false;
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
+        if (!kind.needs_fluorometer)
+            continue;
+        QAction* action = typeAction(kind.text);
+        action->setVisible(enable);
+        leaving = leaving || (!enable && action->isChecked());
+    }
+    if (leaving)
+        setMeasurementType(measurement_kinds().first().text);
 }
 
 QAction* OptionsToolBar::typeAction(const QString& type) const {
-    if (type == "Absorbance")
-        return absorbance_action;
-    if (type == "Transmission")
-        return transmission_action;
-    if (type == "Fluorescence Emission")
-        return emission_action;
-    if (type == "Fluorescence Excitation")
-        return excitation_action;
-    return nullptr;
+    return type_actions_.value(type);
+}
+
+QAction* OptionsToolBar::typeAction(MeasurementKind kind) const {
+    return typeAction(kind_info(kind).text);
 }
 
 void OptionsToolBar::setMeasurementType(const QString& type) {
@@ -330,7 +325,7 @@ void OptionsToolBar::setMeasurementType(const QString& type) {
     if (!action)
         return;
     if (!action->isVisible())
-        action = absorbance_action;
+        action = typeAction(measurement_kinds().first().text);
     action->setChecked(true);
 }
 
@@ -344,8 +339,8 @@ void OptionsToolBar::toggleAutoSave() {
 
 void OptionsToolBar::updateTheme() {
     icon_colour_ = default_icon_colour();
-    for (const QString& type : Defaults::ALL_MEASUREMENTS)
-        typeAction(type)->setIcon(make_icon(Defaults::MEASUREMENT_ICONS.value(type), icon_colour_));
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        typeAction(kind.text)->setIcon(make_icon(kind.icon, icon_colour_));
     save_action->setIcon(make_icon("mdi6.content-save-move", icon_colour_));
     repeat_action->setIcon(make_icon("mdi6.repeat", icon_colour_));
     _runStateChanged(run_action->isChecked());

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "TavrelWidgets/BoundedDoubleSpinBox.h"
+#include "models/MeasurementKind.h"
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"
 #include "util/Defaults.h"
 #include "views/WavelengthSpinBox.h"
 
 #include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QToolBar>
 #include <QVariant>
@@ -104,11 +106,8 @@ public:
     void setProgress(int done, int total, const QString& left);
     // The action of a measurement type; null for any other text.
     QAction* typeAction(const QString& type) const;
+    QAction* typeAction(MeasurementKind kind) const;
 
-    QAction* absorbance_action;
-    QAction* transmission_action;
-    QAction* emission_action;
-    QAction* excitation_action;
     QAction* repeat_action;
     QAction* save_action;
     QAction* run_action;
@@ -118,6 +117,7 @@ public:
 private:
     void _runStateChanged(bool running);
 
+    QHash<QString, QAction*> type_actions_; // by kind text, one per measurement kind
     QColor icon_colour_;
 };
 

@@ -1,5 +1,4 @@
 #include "models/SavedScanFile.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "models/data_models/MeasurementData.h"
 #include "models/data_models/SettingsData.h"
 
@@ -39,8 +38,7 @@ SpectrumPtr makeSpectrum(const QString& type, QList<qint64> counts, QList<double
     if (plotted.isEmpty())
         for (qint64 count : counts)
             plotted << static_cast<double>(count);
-    spectrum->plot_item =
-        std::make_shared<ClickablePlotItem>(spectrum->wavelengths, plotted, 1, QPen());
+    spectrum->values = plotted;
     return spectrum;
 }
 
@@ -125,7 +123,7 @@ TEST(Spectrum, HeadersAndRowsFollowTheTypeAndTheReference) {
     // Rows stop at the shortest list; no plotted values give no rows.
     transmission->reference = makeSpectrum("Transmission", {2000});
     EXPECT_EQ(transmission->dataAsRows().size(), 1);
-    emission->plot_item.reset();
+    emission->values.clear();
     EXPECT_TRUE(emission->dataAsRows().isEmpty());
 
     EXPECT_EQ(emission->toString(), "Spectrum(name=Fluorescence Emission 1, type=Fluorescence "

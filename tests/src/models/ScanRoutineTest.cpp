@@ -4,7 +4,6 @@
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"
 #include "models/ExcitationMeasurement.h"
-#include "models/data_models/ClickablePlotItem.h"
 
 #include "support/TestSupport.h"
 
@@ -105,12 +104,9 @@ TEST(ScanRoutine, OneRunReportsItsStagesInOrderAndLeavesTheInstrumentIdle) {
     EXPECT_EQ(spectrum->index, 3);
     EXPECT_FALSE(spectrum->is_reference);
     EXPECT_TRUE(QRegularExpression("^#[0-9a-f]{6}$").match(spectrum->colour).hasMatch());
-    ASSERT_TRUE(spectrum->plot_item);
-    EXPECT_EQ(spectrum->plot_item->name(), 3);
-    EXPECT_EQ(spectrum->plot_item->pen().width(), 4);
-    EXPECT_EQ(spectrum->plot_item->pen().style(), Qt::SolidLine);
+    ASSERT_EQ(spectrum->values.size(), 3);
     for (qsizetype i = 0; i < 3; ++i)
-        EXPECT_EQ(spectrum->plot_item->yData()[i], double(spectrum->counts[i]));
+        EXPECT_EQ(spectrum->values[i], double(spectrum->counts[i]));
 
     // Background with the lights off, the start position, the light on, one direct move and one
     // reading per point, then lights off and home.
@@ -230,7 +226,7 @@ TEST(ScanRoutine, AReferenceOfAnotherLengthIsAskedAboutOnce) {
             EXPECT_EQ(spectrum->reference, nullptr);
             EXPECT_EQ(spectrum->counts.size(), 51);
             for (qsizetype i = 0; i < 51; ++i)
-                ASSERT_EQ(spectrum->plot_item->yData()[i], double(spectrum->counts[i]));
+                ASSERT_EQ(spectrum->values[i], double(spectrum->counts[i]));
         } else {
             EXPECT_TRUE(recorder.spectra.isEmpty());
             EXPECT_TRUE(dataEvents(recorder.events).isEmpty());
@@ -242,18 +238,26 @@ TEST(ScanRoutine, AReferenceOfAnotherLengthIsAskedAboutOnce) {
 TEST(ScanRoutine, AFittingReferenceGivesAbsorbances) {
     auto reference = std::make_shared<Spectrum>();
     reference->counts = {2000, 4000, 8000};
+    reference->name = "Blank";
     SimulatedInstrumentFixture instrument;
     AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 402),
                                reference);
+    // The task reads only the copy it took when it was made: the listed reference may be
+    // renamed or recoloured while the scan runs.
+    reference->name = "Renamed";
+    reference->colour = "#000000";
+    ASSERT_NE(scan.referenceSnapshot(), nullptr);
+    EXPECT_EQ(scan.referenceSnapshot()->name, "Blank");
+    EXPECT_EQ(scan.referenceSnapshot()->counts, reference->counts);
     ScanRecorder recorder(scan);
     ASSERT_TRUE(recorder.runToEnd());
     EXPECT_FALSE(recorder.events.contains("ref_warning"));
     ASSERT_EQ(recorder.spectra.size(), 1);
     const SpectrumPtr spectrum = recorder.spectra[0];
-    EXPECT_EQ(spectrum->reference, reference);
+    EXPECT_EQ(spectrum->reference, reference); // the listed one, shared
     for (qsizetype i = 0; i < 3; ++i)
-        EXPECT_EQ(spectrum->plot_item->yData()[i], AbsorbanceMeasurement::calculateAbsorbance(
-                                                       spectrum->counts[i], reference->counts[i]));
+        EXPECT_EQ(spectrum->values[i], AbsorbanceMeasurement::calculateAbsorbance(
+                                           spectrum->counts[i], reference->counts[i]));
 }
 
 TEST(ScanRoutine, PeriodicRunsStartOnlyWithinTheTotalDuration) {
@@ -302,7 +306,7 @@ TEST(ScanRoutine, ACommunicationFailureKeepsThePointsMeasuredAsAnIncompleteSpect
     EXPECT_TRUE(spectrum->incomplete);
     EXPECT_EQ(spectrum->wavelengths, QList<double>({400, 401}));
     EXPECT_EQ(spectrum->counts.size(), 2);
-    EXPECT_EQ(spectrum->plot_item->yData().size(), 2);
+    EXPECT_EQ(spectrum->values.size(), 2);
     EXPECT_EQ(spectrum->index, 4);
     EXPECT_EQ(instrument.lightPower(1), 100);
     EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());

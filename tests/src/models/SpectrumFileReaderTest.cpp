@@ -1,7 +1,6 @@
 #include "models/SpectrumFileReader.h"
 #include "models/AbsorbanceMeasurement.h"
 #include "models/SavedScanFile.h"
-#include "models/data_models/ClickablePlotItem.h"
 
 #include "TavrelCommon/TextForm.h"
 #include "support/ScanRecorder.h"
@@ -66,8 +65,7 @@ SpectrumPtr makeSpectrum(const QString& type, qsizetype points, bool isReference
     spectrum->colour = "#A1B2C3";
     spectrum->is_reference = isReference;
     spectrum->index = 7;
-    spectrum->plot_item =
-        std::make_shared<ClickablePlotItem>(spectrum->wavelengths, plotted, 7, QPen());
+    spectrum->values = plotted;
     return spectrum;
 }
 
@@ -83,7 +81,7 @@ void attachReference(Spectrum& spectrum, const QString& name) {
                                  : 1.0 / 3.0 + static_cast<double>(i) * 1e-7);
     }
     spectrum.reference = reference;
-    spectrum.plot_item->setData(spectrum.wavelengths, plotted);
+    spectrum.values = plotted;
 }
 
 struct RoundTripCase {
@@ -174,9 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         RoundTripCase{"ReferenceWithEmptyNameAndNumbersOfEveryForm", "Absorbance", 3, false, "",
                       [](Spectrum& s) {
-                          s.plot_item->setData(
-                              s.wavelengths,
-                              {std::numeric_limits<double>::infinity(), std::nan(""), 1e-05});
+                          s.values = {std::numeric_limits<double>::infinity(), std::nan(""), 1e-05};
                           s.counts = {-5, 0, 9007199254740993};
                       }},
         RoundTripCase{"ReferenceNamedNone", "Transmission", 2, false, "None", unchanged}),
@@ -188,7 +184,7 @@ TEST(SpectrumFileReader, AReferenceLongerThanAStoppedScanKeepsItsCounts) {
     // The scan was stopped after three of its six points.
     original->wavelengths = original->wavelengths.mid(0, 3);
     original->counts = original->counts.mid(0, 3);
-    original->plot_item->setData(original->wavelengths, original->plottedValues().mid(0, 3));
+    original->values = original->values.mid(0, 3);
     const QString path = save_spectrum(*original, test_support::temporaryFolder());
 
     const SpectrumPtr read = read_spectrum_file(path);

@@ -8,7 +8,6 @@
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
@@ -110,7 +109,7 @@ TEST(MeasurementPresenter, ReferenceThenAbsorbanceAgainstItGivesTheLogOfTheCount
     const SpectrumPtr sample = work.spectra()[1];
     EXPECT_EQ(sample->name, "Dye 2");
     ASSERT_EQ(sample->reference, reference);
-    const QList<double> values = sample->plot_item->yData();
+    const QList<double> values = sample->values;
     ASSERT_EQ(values.size(), 6);
     for (qsizetype i = 0; i < values.size(); ++i)
         EXPECT_DOUBLE_EQ(values[i],
@@ -118,7 +117,7 @@ TEST(MeasurementPresenter, ReferenceThenAbsorbanceAgainstItGivesTheLogOfTheCount
             << i;
     EXPECT_GT(values[0], 0.3); // the dye absorbs near 500 nm
     EXPECT_EQ(work.tab.measured_label->text(), "Absorbance (a.u.): ");
-    EXPECT_TRUE(work.tab.options_bar->absorbance_action->isEnabled());
+    EXPECT_TRUE(work.tab.options_bar->typeAction(MeasurementKind::Absorbance)->isEnabled());
     EXPECT_FALSE(work.tab.options_bar->run_action->isChecked());
 
     // The scan's settings were stored under its type.
@@ -208,10 +207,10 @@ TEST(MeasurementPresenter, RunWhileAStoppedScanEndsKeepsTheTask) {
 
 TEST(MeasurementPresenter, FluorescenceOnAPhotometerWarnsAndFinishes) {
     Workspace work(sim::InstrumentKind::Spectrophotometer);
-    EXPECT_FALSE(work.tab.options_bar->emission_action->isVisible());
+    EXPECT_FALSE(work.tab.options_bar->typeAction(MeasurementKind::Emission)->isVisible());
     // A type restored or chosen before the photometer connected.
     work.handler.current_bar->hide();
-    work.handler.current_bar = work.tab.emission_bar;
+    work.handler.current_bar = work.tab.getMeasurementBar(MeasurementKind::Emission);
     work.dialogs.answerNext("OK");
     work.tab.options_bar->run_action->trigger();
     EXPECT_EQ(work.finishes, 1);
@@ -302,7 +301,7 @@ TEST(MeasurementPresenter, MenuEntriesChangeNothingWhileAScanRuns) {
     work.handler.setMeasurementType("Transmission");
     work.handler.togglePeriodicMeasurement();
     work.handler.toggleAutoSave();
-    EXPECT_TRUE(work.tab.options_bar->absorbance_action->isChecked());
+    EXPECT_TRUE(work.tab.options_bar->typeAction(MeasurementKind::Absorbance)->isChecked());
     EXPECT_TRUE(work.tab.periodic_bar->isHidden());
     EXPECT_TRUE(work.tab.auto_save_bar->isHidden());
     work.handler.stopMeasurement();
@@ -320,7 +319,7 @@ TEST(MeasurementPresenter, CommunicationFaultMidScanWarnsAndReportsIt) {
     EXPECT_EQ(comm_errors, 1);
     ASSERT_FALSE(work.dialogs.texts.isEmpty());
     EXPECT_EQ(work.dialogs.texts[0], MeasurementHandler::COMM_ERROR_MESSAGE);
-    EXPECT_TRUE(work.tab.options_bar->absorbance_action->isEnabled());
+    EXPECT_TRUE(work.tab.options_bar->typeAction(MeasurementKind::Absorbance)->isEnabled());
 }
 
 TEST(MeasurementPresenter, SavedFileMatchesTheHeadlessWriterForTheSameSpectrum) {
@@ -343,8 +342,8 @@ TEST(MeasurementPresenter, SettingsRoundTripThroughTheStore) {
     {
         Workspace work;
         work.handler.readTabConfig(); // first start: absorbance shown and chosen
-        EXPECT_TRUE(work.tab.options_bar->absorbance_action->isChecked());
-        EXPECT_FALSE(work.tab.absorbance_bar->isHidden());
+        EXPECT_TRUE(work.tab.options_bar->typeAction(MeasurementKind::Absorbance)->isChecked());
+        EXPECT_FALSE(work.tab.getMeasurementBar(MeasurementKind::Absorbance)->isHidden());
         MeasurementToolBar* bar = work.choose("Fluorescence Emission", 350, 360);
         bar->white_button->setChecked(true);
         bar->excite_wavelength->setValue(420);
@@ -361,9 +360,10 @@ TEST(MeasurementPresenter, SettingsRoundTripThroughTheStore) {
     MeasurementTab tab;
     MeasurementHandler handler(&tab, &pool);
     handler.readTabConfig();
-    EXPECT_TRUE(tab.options_bar->emission_action->isChecked());
-    EXPECT_EQ(handler.current_bar, tab.emission_bar);
-    const MeasurementSettings restored = tab.emission_bar->getSettings();
+    EXPECT_TRUE(tab.options_bar->typeAction(MeasurementKind::Emission)->isChecked());
+    EXPECT_EQ(handler.current_bar, tab.getMeasurementBar(MeasurementKind::Emission));
+    const MeasurementSettings restored =
+        tab.getMeasurementBar(MeasurementKind::Emission)->getSettings();
     EXPECT_EQ(restored.start_wavelength, 350.0);
     EXPECT_EQ(restored.accumulation, 7);
     EXPECT_EQ(restored.light_source, 1);
@@ -375,26 +375,28 @@ TEST(MeasurementPresenter, SettingsRoundTripThroughTheStore) {
     EXPECT_EQ(tab.measured_label->text(), "Counts: ");
 }
 
-TEST(MeasurementPresenter, CursorValuesAreFormattedByTheirHint) {
+TEST(MeasurementPresenter, CursorValuesAreFormattedWithTheDigitsOfTheirKind) {
+    const ReadoutDigits absorbance = kind_info(MeasurementKind::Absorbance).readout;
+    const ReadoutDigits transmission = kind_info(MeasurementKind::Transmission).readout;
+    const ReadoutDigits emission = kind_info(MeasurementKind::Emission).readout;
+    const ReadoutDigits counts{0};
     struct Case {
         double value;
-        QString hint;
+        ReadoutDigits readout;
         QString text;
     };
     const Case cases[] = {
-        {12345.678, "Absorbance (a.u.): ", " 1.235e+04"},
-        {-12345.678, "ref", "-1.235e+04"},
-        {0.5, "Absorbance (a.u.): ", " 0.500"},
-        {-0.5, "Absorbance (a.u.): ", "-0.500"},
-        {45.678, "Transmission (%): ", " 45.68"},
-        {123.45, "Transmission (%): ", " 123.5"},
-        {1234.5, "Transmission (%): ", " 1234"},
-        {0.5, "Transmission (%): ", " 0.500"},
-        {2.5, "ref", " 2"},
-        {3.5, "Counts: ", " 4"},
-        {1.23456, "wavelength", " 1.235"},
+        {12345.678, absorbance, " 1.235e+04"},
+        {-12345.678, counts, "-1.235e+04"},
+        {0.5, absorbance, " 0.500"},
+        {-0.5, absorbance, "-0.500"},
+        {45.678, transmission, " 45.68"},
+        {123.45, transmission, " 123.5"},
+        {1234.5, transmission, " 1234"},
+        {0.5, transmission, " 0.500"},
+        {2.5, counts, " 2"},
+        {3.5, emission, " 4"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MeasurementHandler::_formatValue(c.value, c.hint), c.text)
-            << c.value << " " << c.hint.toStdString();
+        EXPECT_EQ(MeasurementHandler::_formatValue(c.value, c.readout), c.text) << c.value;
 }

@@ -3,7 +3,6 @@
 #include "support/MeasurementTestSupport.h"
 
 #include "TavrelWidgets/Themes.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"

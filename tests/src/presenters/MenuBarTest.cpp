@@ -46,17 +46,17 @@ TEST_F(MenuBarTest, FluorescenceEntriesFollowTheDevice) {
         {"spectrophotometer", true, std::nullopt, false},
         {"connection error", false, "Emission photodetector not detected", false},
     };
-    EXPECT_TRUE(view.emission_action->isVisible());
+    EXPECT_TRUE(view.typeAction(MeasurementKind::Emission)->isVisible());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TavrelFluorometerDetails device;
         device.is_photometer = c.is_photometer;
         device.connection_error = c.connection_error;
         presenter.deviceChanged(device);
-        EXPECT_EQ(view.emission_action->isVisible(), c.visible);
-        EXPECT_EQ(view.excitation_action->isVisible(), c.visible);
-        EXPECT_TRUE(view.absorbance_action->isVisible());
-        EXPECT_TRUE(view.transmission_action->isVisible());
+        EXPECT_EQ(view.typeAction(MeasurementKind::Emission)->isVisible(), c.visible);
+        EXPECT_EQ(view.typeAction(MeasurementKind::Excitation)->isVisible(), c.visible);
+        EXPECT_TRUE(view.typeAction(MeasurementKind::Absorbance)->isVisible());
+        EXPECT_TRUE(view.typeAction(MeasurementKind::Transmission)->isVisible());
     }
 }
 
@@ -71,12 +71,14 @@ TEST_F(MenuBarTest, EntriesEmitTheirSignals) {
     QObject::connect(&presenter, &MenuBarHandler::theme_signal, [&] { emitted << "theme"; });
     QObject::connect(&presenter, &MenuBarHandler::update_signal, [&] { emitted << "update"; });
     for (QAction* action :
-         {view.search_action, view.connect_action, view.excitation_action, view.absorbance_action,
-          view.repeat_action, view.auto_save_action, view.theme_action, view.update_action})
+         {view.search_action, view.connect_action, view.typeAction(MeasurementKind::Excitation),
+          view.typeAction(MeasurementKind::Absorbance), view.repeat_action, view.auto_save_action,
+          view.theme_action, view.update_action})
         action->trigger();
     EXPECT_EQ(emitted, (QStringList{"search", "connect", "Fluorescence Excitation", "Absorbance",
                                     "periodic", "save", "theme", "update"}));
-    EXPECT_EQ(view.excitation_action->statusTip(), "Switch to fluorescence excitation measurement");
+    EXPECT_EQ(view.typeAction(MeasurementKind::Excitation)->statusTip(),
+              "Switch to fluorescence excitation measurement");
 }
 
 TEST_F(MenuBarTest, DebugLoggingSwitchChangesTheLevel) {

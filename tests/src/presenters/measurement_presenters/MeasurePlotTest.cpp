@@ -4,8 +4,8 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
+#include "views/measurement_views/ClickablePlotItem.h"
 #include "views/measurement_views/MeasurePlotView.h"
 
 #include <QSignalSpy>
@@ -20,7 +20,7 @@ struct Plot {
 
     std::pair<double, double> lines() const { return {box.min_line->pos(), box.max_line->pos()}; }
     bool onRight(const SpectrumPtr& spectrum) const {
-        return box.main_plot->right_axis()->contains(box.curveOf(spectrum->plot_item.get()));
+        return box.main_plot->right_axis()->contains(box.curveOf(handler.itemOf(spectrum)));
     }
 };
 
@@ -69,14 +69,17 @@ TEST(MeasurePlot, CurveFollowsItsItemAndReportsClicksByMeasurementIndex) {
     Plot plot;
     const SpectrumPtr spectrum = makeSpectrum("Transmission", 7, 400, 402);
     plot.handler.addSpectrum(spectrum);
-    PlotCurve* curve = plot.box.curveOf(spectrum->plot_item.get());
+    ClickablePlotItem* item = plot.handler.itemOf(spectrum);
+    PlotCurve* curve = plot.box.curveOf(item);
     ASSERT_NE(curve, nullptr);
-
-    spectrum->plot_item->setData({400, 401}, {5, 6});
-    spectrum->plot_item->setPen(QPen(Qt::red, 2));
-    spectrum->plot_item->setVisible(false);
-    EXPECT_EQ(curve->yData(), QVector<double>({5, 6}));
+    EXPECT_EQ(curve->yData(), QVector<double>({1000, 1010, 1020})); // the spectrum's values
     EXPECT_EQ(curve->pen().width(), 2);
+
+    item->setData({400, 401}, {5, 6});
+    plot.handler.setPenWidth(spectrum, 4);
+    item->setVisible(false);
+    EXPECT_EQ(curve->yData(), QVector<double>({5, 6}));
+    EXPECT_EQ(curve->pen(), spectrum_pen(*spectrum, 4));
     EXPECT_FALSE(curve->isVisible());
 
     QSignalSpy clicks(&plot.handler, &MeasurePlotHandler::curve_clicked_signal);
@@ -85,8 +88,31 @@ TEST(MeasurePlot, CurveFollowsItsItemAndReportsClicksByMeasurementIndex) {
     EXPECT_EQ(clicks[0][0].toInt(), 7);
 
     plot.handler.removeSpectrum(spectrum);
-    spectrum->plot_item->click();
+    item->click();
     EXPECT_EQ(clicks.size(), 1); // no longer listened to
+
+    plot.handler.forgetSpectrum(spectrum); // deleted from the list: the item goes
+    EXPECT_EQ(plot.handler.itemOf(spectrum), nullptr);
+    EXPECT_TRUE(plot.box.itemCurves().isEmpty());
+}
+
+TEST(MeasurePlot, PenIsTheSpectrumsColourDashedForAReference) {
+    const SpectrumPtr sample = makeSpectrum("Absorbance", 1, 400, 402);
+    sample->colour = "#a1b2c3";
+    const SpectrumPtr reference = makeSpectrum("Absorbance", 2, 400, 402, true);
+    EXPECT_EQ(spectrum_pen(*sample, 4), QPen(QColor(161, 178, 195), 4, Qt::SolidLine));
+    EXPECT_EQ(spectrum_pen(*reference, 2), QPen(QColor("#12ab34"), 2, Qt::DashLine));
+}
+
+TEST(MeasurePlot, NewValuesOfAListedSpectrumReachItsCurve) {
+    Plot plot;
+    const SpectrumPtr spectrum = makeSpectrum("Absorbance", 1, 400, 402);
+    plot.handler.updateValues(spectrum); // nothing drawn yet: nothing to do
+    plot.handler.measurementFinished(spectrum);
+    EXPECT_EQ(plot.box.curveOf(plot.handler.itemOf(spectrum))->pen().width(), 4); // a new scan
+    spectrum->values = {1, 2, 3};
+    plot.handler.updateValues(spectrum);
+    EXPECT_EQ(plot.box.curveOf(plot.handler.itemOf(spectrum))->yData(), QVector<double>({1, 2, 3}));
 }
 
 TEST(MeasurePlot, LiveCurveOfAReferenceScanIsDashedOnTheRightAndClearedAtTheEnd) {

@@ -6,7 +6,6 @@
 #include "models/MeasurementList.h"
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
-#include "models/data_models/ClickablePlotItem.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "views/measurement_views/DetailsView.h"
 #include "views/measurement_views/MeasurementListView.h"
@@ -37,7 +36,16 @@ struct List {
     QSignalSpy warnings{&handler, &MeasurementListHandler::warning_signal};
     QSignalSpy types{&handler, &MeasurementListHandler::type_signal};
 
-    List() { view.show(); }
+    // The width the list last asked the plot to draw each spectrum's curve with.
+    QHash<const Spectrum*, int> pen_widths;
+
+    List() {
+        view.show();
+        QObject::connect(
+            &handler, &MeasurementListHandler::pen_signal,
+            [this](const SpectrumPtr& spectrum, int width) { pen_widths[spectrum.get()] = width; });
+    }
+    int penWidth(const SpectrumPtr& spectrum) const { return pen_widths.value(spectrum.get()); }
 
     SpectrumPtr add(const SpectrumPtr& spectrum) {
         handler.newSpectrum(spectrum);
@@ -72,11 +80,11 @@ TEST(MeasurementList, NewSpectrumIsSelectedAloneDrawnThickAndShownInDetails) {
     const SpectrumPtr sample = list.add(makeSpectrum("Absorbance", 2, 400, 402));
     EXPECT_EQ(list.rowText(0), "Absorbance 1 (Reference)");
     EXPECT_EQ(list.view.list_view->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(reference->plot_item->pen().width(), 2);
-    EXPECT_EQ(reference->plot_item->pen().style(), Qt::DashLine);
-    EXPECT_EQ(sample->plot_item->pen().width(), 4);
+    EXPECT_EQ(list.penWidth(reference), 2);
+    EXPECT_EQ(list.penWidth(sample), 4);
     EXPECT_EQ(list.view.details_view->name_line->text(), "Absorbance 2");
-    EXPECT_EQ(list.view.details_view->absorbance_box->rowOf(1), 2); // the reference is offered
+    EXPECT_EQ(list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->rowOf(1),
+              2); // the reference is offered
 
     QAbstractItemModel* table = list.view.data_table->model();
     ASSERT_NE(table, nullptr);
@@ -86,7 +94,7 @@ TEST(MeasurementList, NewSpectrumIsSelectedAloneDrawnThickAndShownInDetails) {
     EXPECT_EQ(table->index(0, 1).data().toString(), "1000.0");
 
     list.select(0); // a reference has no reference of its own
-    EXPECT_FALSE(list.view.details_view->absorbance_box->isEnabled());
+    EXPECT_FALSE(list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->isEnabled());
     EXPECT_EQ(list.view.data_table->model()->index(0, 1).data().toString(), "1000");
 }
 
@@ -104,10 +112,10 @@ TEST(MeasurementList, EditsInTheDetailsReachTheSpectrumItsRowAndItsCurve) {
     EXPECT_EQ(reference->name, "Blank");
     EXPECT_EQ(list.rowText(0), "Blank (Reference)");
 
+    list.pen_widths.clear();
     list.view.details_view->colour_widget->set_colour("#0000FF");
     EXPECT_EQ(reference->colour, "#0000FF");
-    EXPECT_EQ(reference->plot_item->pen().color(), QColor("#0000ff"));
-    EXPECT_EQ(reference->plot_item->pen().width(), 4);
+    EXPECT_EQ(list.penWidth(reference), 4); // redrawn in the new colour
     EXPECT_EQ(updated.size(), 2);
 
     list.handler.notesChanged("pH 7");
@@ -129,7 +137,7 @@ TEST(MeasurementList, ReferenceChoiceGoesByTheEntrysDataAndRefusesMismatches) {
 
     list.chooseReference(1); // from the details panel's box, as the user picks it
     ASSERT_EQ(sample->reference, named);
-    const QList<double> absorbance = sample->plot_item->yData();
+    const QList<double> absorbance = sample->values;
     ASSERT_EQ(absorbance.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(absorbance[i], 1.0 - i, 1e-12);
@@ -148,12 +156,15 @@ TEST(MeasurementList, ReferenceChoiceGoesByTheEntrysDataAndRefusesMismatches) {
         list.handler.referenceChanged(c.index);
         EXPECT_EQ(list.lastWarnings(), QStringList{c.warning}) << c.index;
         EXPECT_EQ(sample->reference, named) << c.index;
-        EXPECT_EQ(list.view.details_view->absorbance_box->currentData(), QVariant(1)) << c.index;
+        EXPECT_EQ(
+            list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->currentData(),
+            QVariant(1))
+            << c.index;
     }
 
     list.chooseReference(std::nullopt); // "None": the curve goes back to raw counts
     EXPECT_EQ(sample->reference, nullptr);
-    EXPECT_EQ(sample->plot_item->yData(), QList<double>({200, 2000, 20000}));
+    EXPECT_EQ(sample->values, QList<double>({200, 2000, 20000}));
 }
 
 TEST(MeasurementList, CheckBoxesSetTheAxisTypeWhenTheCheckedSpectraAgree) {
@@ -279,7 +290,7 @@ TEST(MeasurementList, DeletingAfterYesRemovesRowsAndTheReferenceEntry) {
     list.handler.deleteSpectra();
     EXPECT_EQ(list.handler.list_model->rowCount(), 1);
     ASSERT_EQ(deleted.size(), 1);
-    EXPECT_EQ(list.view.details_view->absorbance_box->rowOf(1), -1);
+    EXPECT_EQ(list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->rowOf(1), -1);
     EXPECT_EQ(sample->reference, reference); // a user of the reference keeps it
     EXPECT_EQ(list.handler.current_spectrum(), nullptr);
 }

@@ -123,21 +123,21 @@ TEST(MeasurementToolBar, ReferenceBoxOffersMeasureNoneAndListedReferencesByIndex
 TEST(OptionsToolBar, TypeChoiceFollowsTheVisibleActions) {
     OptionsToolBar bar;
     bar.setMeasurementType("Fluorescence Excitation");
-    EXPECT_TRUE(bar.excitation_action->isChecked());
+    EXPECT_TRUE(bar.typeAction(MeasurementKind::Excitation)->isChecked());
 
     bar.enableFluoroscopy(false); // an excitation choice falls back to absorbance
-    EXPECT_TRUE(bar.absorbance_action->isChecked());
-    EXPECT_FALSE(bar.emission_action->isVisible());
+    EXPECT_TRUE(bar.typeAction(MeasurementKind::Absorbance)->isChecked());
+    EXPECT_FALSE(bar.typeAction(MeasurementKind::Emission)->isVisible());
     bar.setMeasurementType("Fluorescence Emission");
-    EXPECT_TRUE(bar.absorbance_action->isChecked());
+    EXPECT_TRUE(bar.typeAction(MeasurementKind::Absorbance)->isChecked());
     bar.setMeasurementType("Raman");
-    EXPECT_TRUE(bar.absorbance_action->isChecked());
+    EXPECT_TRUE(bar.typeAction(MeasurementKind::Absorbance)->isChecked());
 
     bar.setEnabled(false);
     EXPECT_TRUE(bar.run_action->isEnabled());
     EXPECT_FALSE(bar.repeat_action->isEnabled());
     bar.setMeasurementType("Transmission"); // works on disabled actions too
-    EXPECT_TRUE(bar.transmission_action->isChecked());
+    EXPECT_TRUE(bar.typeAction(MeasurementKind::Transmission)->isChecked());
 }
 
 TEST(OptionsToolBar, RunActionTipFollowsItsStateWhoeverChangesIt) {
@@ -152,12 +152,16 @@ TEST(MeasurementTab, StartsWithOnlyTheOptionsBarAndNamesItsBarsByType) {
     MeasurementTab tab;
     tab.show();
     EXPECT_TRUE(tab.options_bar->isVisible());
-    for (QToolBar* bar : std::initializer_list<QToolBar*>{tab.absorbance_bar, tab.transmission_bar,
-                                                          tab.emission_bar, tab.excitation_bar,
-                                                          tab.periodic_bar, tab.auto_save_bar})
+    for (QToolBar* bar :
+         std::initializer_list<QToolBar*>{tab.getMeasurementBar(MeasurementKind::Absorbance),
+                                          tab.getMeasurementBar(MeasurementKind::Transmission),
+                                          tab.getMeasurementBar(MeasurementKind::Emission),
+                                          tab.getMeasurementBar(MeasurementKind::Excitation),
+                                          tab.periodic_bar, tab.auto_save_bar})
         EXPECT_FALSE(bar->isVisible()) << bar->windowTitle().toStdString();
     EXPECT_EQ(tab.wavelength_value->text(), "-");
-    EXPECT_EQ(tab.getMeasurementBar("Fluorescence Emission"), tab.emission_bar);
+    EXPECT_EQ(tab.getMeasurementBar("Fluorescence Emission"),
+              tab.getMeasurementBar(MeasurementKind::Emission));
     try {
         tab.getMeasurementBar("Raman");
         ADD_FAILURE() << "no error";

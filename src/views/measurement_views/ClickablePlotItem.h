@@ -4,10 +4,10 @@
 #include <QObject>
 #include <QPen>
 
-// The curve data that a spectrum carries: x values (wavelengths), y values (plotted values), a
-// name (the measurement index) and a pen. It holds no widget, so a scan can make it on a pool
-// thread; the plot widget draws a graph for it and follows its signals. A click on that graph is
-// reported back through click(), which emits clicked(name).
+// The curve data of a listed spectrum: x values (wavelengths), y values (plotted values), a name
+// (the measurement index) and a pen. The plot presenter makes and owns one per spectrum, on the
+// GUI thread; the plot widget draws a graph for it and follows its signals. A click on that graph
+// is reported back through click(), which emits clicked(name).
 class ClickablePlotItem : public QObject {
     Q_OBJECT
 

@@ -1,0 +1,140 @@
+#include "MeasurementKind.h"
+
+#include "models/AbsorbanceMeasurement.h"
+#include "models/EmissionMeasurement.h"
+#include "models/ExcitationMeasurement.h"
+#include "models/TransmissionMeasurement.h"
+
+#include <cmath>
+
+namespace {
+
+double absorbance(qint64 sample, qint64 reference) {
+    if (reference == 0)
+        return 0.0;
+    const double value = -std::log10(static_cast<double>(sample) / static_cast<double>(reference));
+    return std::isfinite(value) ? value : 0.0;
+}
+
+double transmission(qint64 sample, qint64 reference) {
+    if (reference == 0)
+        return 0.0;
+    return static_cast<double>(sample) / static_cast<double>(reference) * 100.0;
+}
+
+double difference(qint64 sample, qint64 reference) {
+    return static_cast<double>(sample - reference);
+}
+
+template <typename Kind>
+std::unique_ptr<BaseMeasurement> make(const TavrelFluorometerDetails& device,
+                                      const MeasurementSettings& settings,
+                                      const ReferenceArgument& reference) {
+    return std::make_unique<Kind>(device, settings, reference);
+}
+
+} // namespace
+
+const QList<MeasurementKindInfo>& measurement_kinds() {
+    static const QList<MeasurementKindInfo> kinds{
+        {.kind = MeasurementKind::Absorbance,
+         .text = "Absorbance",
+         .title = "Absorbance",
+         .unit = "",
+         .y_axis_title = "Absorbance (a.u.)",
+         .icon = "tvr.absorbance",
+         .readout = {.digits = 3},
+         .needs_fluorometer = false,
+         .whole_values = false,
+         .wavelengths = Defaults::INPUT_WAVELENGTHS,
+         .chooses_light_source = false,
+         .holds_measure_wavelength = false,
+         .measures_reference_by_default = true,
+         .value = absorbance,
+         .make = make<AbsorbanceMeasurement>},
+        {.kind = MeasurementKind::Transmission,
+         .text = "Transmission",
+         .title = "Transmission",
+         .unit = "%",
+         .y_axis_title = "Transmission (%)",
+         .icon = "tvr.transmission",
+         .readout = {.digits = 4, .significant = true},
+         .needs_fluorometer = false,
+         .whole_values = false,
+         .wavelengths = Defaults::INPUT_WAVELENGTHS,
+         .chooses_light_source = false,
+         .holds_measure_wavelength = false,
+         .measures_reference_by_default = true,
+         .value = transmission,
+         .make = make<TransmissionMeasurement>},
+        {.kind = MeasurementKind::Emission,
+         .text = "Fluorescence Emission",
+         .title = "Emission",
+         .unit = "counts",
+         .y_axis_title = "Counts",
+         .icon = "tvr.emission",
+         .readout = {.digits = 0},
+         .needs_fluorometer = true,
+         .whole_values = true,
+         .wavelengths = Defaults::OUTPUT_WAVELENGTHS,
+         .chooses_light_source = true,
+         .holds_measure_wavelength = false,
+         .measures_reference_by_default = false,
+         .value = difference,
+         .make = make<EmissionMeasurement>},
+        {.kind = MeasurementKind::Excitation,
+         .text = "Fluorescence Excitation",
+         .title = "Excitation",
+         .unit = "counts",
+         .y_axis_title = "Counts",
+         .icon = "tvr.excitation",
+         .readout = {.digits = 0},
+         .needs_fluorometer = true,
+         .whole_values = true,
+         .wavelengths = Defaults::INPUT_WAVELENGTHS,
+         .chooses_light_source = false,
+         .holds_measure_wavelength = true,
+         .measures_reference_by_default = false,
+         .value = difference,
+         .make = make<ExcitationMeasurement>},
+    };
+    return kinds;
+}
+
+const MeasurementKindInfo& kind_info(MeasurementKind kind) {
+    for (const MeasurementKindInfo& info : measurement_kinds())
+        if (info.kind == kind)
+            return info;
+    // Every enumerator has its row; the table test holds the two together.
+    return measurement_kinds().first();
+}
+
+const MeasurementKindInfo* find_kind(const QString& text) {
+    for (const MeasurementKindInfo& info : measurement_kinds())
+        if (info.text == text)
+            return &info;
+    return nullptr;
+}
+
+std::optional<MeasurementKind> kind_from_text(const QString& text) {
+    const MeasurementKindInfo* info = find_kind(text);
+    return info ? std::optional(info->kind) : std::nullopt;
+}
+
+QStringList measurement_kind_texts() {
+    QStringList texts;
+    for (const MeasurementKindInfo& info : measurement_kinds())
+        texts << info.text;
+    return texts;
+}
+
+QList<double> kind_values(MeasurementKind kind, const QList<qint64>& samples,
+                          const QList<qint64>& references) {
+    const auto value = kind_info(kind).value;
+    QList<double> values;
+    const qsizetype n = std::min(samples.size(), references.size());
+    values.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        values << value(samples[i], references[i]);
+    return values;
+}
