@@ -32,7 +32,8 @@ run_kind() {
 
     export QT_QPA_PLATFORM=offscreen
     # Qt's own libraries are not instrumented: the suppressions name only their internals.
-    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
+    # The main-window tests start the program and probes as child processes (die_after_fork=0).
+    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp"
     export ASAN_OPTIONS="detect_leaks=1 exitcode=66"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
