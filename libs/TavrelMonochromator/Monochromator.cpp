@@ -156,15 +156,24 @@ bool Monochromator::_waitForDone(const StopRequest& stop) {
         std::chrono::steady_clock::now() + std::chrono::duration<double>(motor_wait_limit_);
     qint64 status = 0;
     double speed = std::numeric_limits<double>::quiet_NaN();
+    bool answered = true; // the last pass read both the status and the speed
     while (speed != 0 || status != 0) {
-        if (stopRequested && stopRequested())
-            return false;
+        if (stopRequested && stopRequested()) {
+            if (answered)
+                return false;
+            // A silent monochromator's state is unknown: the caller must not take it as idle.
+            throw ConnectionError(
+                QString("Monochromator %1 was not answering when the wait for its move was stopped")
+                    .arg(location()));
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             throw ConnectionError(QString("Monochromator %1 did not report stopped within %2 s")
                                       .arg(location(), format_real(motor_wait_limit_)));
+        answered = false;
         try {
             status = _getMotorStatus();
             speed = this->speed();
+            answered = true;
         } catch (const ValueError&) {
             // An unreadable poll is asked again on the next pass.
         }

@@ -18,14 +18,17 @@ using StopRequest = std::function<bool()>;
 // framing.
 //
 // Moves (move, set_position, set_wavelength, set_wavelength_direct) wait until the motor has
-// stopped (_waitForDone). That wait ends early, returning false, when the stop request answers
-// true, and fails with ConnectionError when the motor has not reported stopped within
-// motor_wait_limit() seconds.
+// stopped (_waitForDone). That wait fails with ConnectionError when the motor has not reported
+// stopped within motor_wait_limit() seconds, and ends early when the stop request answers true
+// at a poll: it returns false when the monochromator answered its last poll, and fails with
+// ConnectionError when it did not (a monochromator that has stopped answering is not idle).
 class Monochromator : public SerialDevice {
 public:
-    static constexpr int MAX_SPEED = 500;             // steps per second
-    static constexpr double HOMING_TIMEOUT = 30.0;    // seconds
-    static constexpr double MOTOR_WAIT_LIMIT = 120.0; // seconds
+    static constexpr int MAX_SPEED = 500;          // steps per second
+    static constexpr double HOMING_TIMEOUT = 30.0; // seconds
+    // The longest a move may take: the slowest real move, the whole grating range at the lowest
+    // speed, takes about 40 s.
+    static constexpr double MOTOR_WAIT_LIMIT = 60.0; // seconds
 
     explicit Monochromator(const QString& com_port, qint32 baudrate = 115200,
                            std::optional<double> read_timeout = 4.0,
@@ -67,7 +70,8 @@ public:
     void stopHome();
 
     // Polls the motor status and speed until both are 0. Returns false when `stop` (or, when it
-    // is empty, the stop request set with set_stop_request) asked to end the wait early.
+    // is empty, the stop request set with set_stop_request) asked to end the wait early and the
+    // last poll was answered; see the class comment for the failures.
     bool _waitForDone(const StopRequest& stop = {});
     void set_stop_request(StopRequest stop) { stop_request_ = std::move(stop); }
     double motor_wait_limit() const { return motor_wait_limit_; }

@@ -331,6 +331,10 @@ qint64 BaseMeasurement::_measureWavelength(double wavelength, qint64 background)
         try {
             monochromator->set_wavelength_direct(wavelength);
         } catch (const ConnectionError&) {
+            // A stop asked for meanwhile (a wait for a silent monochromator ends with a
+            // ConnectionError then) is not retried.
+            if (stop)
+                throw;
             fluorometer->attemptReconnect();
             monochromator->set_wavelength_direct(wavelength);
         }

@@ -6,8 +6,8 @@
 #include <QThread>
 
 #include <optional>
-
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,6 +120,10 @@ bool ControlThread::_runFunction() {
 }
 
 void ControlThread::_closeLink() {
+    // The instrument stays with its owner after this worker has ended; the next worker sets its
+    // own request.
+    for (Monochromator* monochromator : _monochromators())
+        monochromator->set_stop_request({});
     try {
         device->close();
     } catch (...) {
@@ -150,7 +154,19 @@ std::optional<ErrorInfo> ControlThread::_readDetector(FluoroSiPM& detector, std:
 }
 
 void ControlThread::run() {
+    // A stop also ends a grating move's wait at its next poll, so that a monochromator that has
+    // stopped answering cannot hold the worker until the wait's time limit. _closeLink, which
+    // every ending passes through, takes the request back.
+    for (Monochromator* monochromator : _monochromators())
+        monochromator->set_stop_request([this] { return stop_.load(); });
     run_guarded([this] { _run(); });
+}
+
+std::vector<Monochromator*> ControlThread::_monochromators() const {
+    std::vector<Monochromator*> monochromators{device->input_monochromator.get()};
+    if (Spectrofluorometer* fluorometer = _fluorometer())
+        monochromators.push_back(fluorometer->output_monochromator.get());
+    return monochromators;
 }
 
 void ControlThread::_run() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The signals of a ControlThread; made on the GUI thread, so every emission arrives there queued,
 // in emission order.
@@ -121,6 +122,7 @@ private:
                                            bool absorption);
     void _closeLink();
     Spectrofluorometer* _fluorometer() const;
+    std::vector<Monochromator*> _monochromators() const;
 
     // Written by the GUI thread through the calls above, read (and the reading flags cleared,
     // stop_ set) by the worker's thread.

@@ -56,6 +56,8 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
 
     connect(view, &MeasurementListSideBar::copy_data_signal, this,
             &MeasurementListHandler::copyTableData);
+    connect(view, &MeasurementListSideBar::copy_list_signal, this,
+            &MeasurementListHandler::copyListEntries);
     connect(list_view, &MeasurementListView::selected_index_changed, this,
             &MeasurementListHandler::_selectionChanged);
     connect(list_model, &MeasurementList::check_state_changed, this,
@@ -329,9 +331,14 @@ bool MeasurementListHandler::hasUnsavedSpectra() const {
 void MeasurementListHandler::copyTableData() {
     if (!data_table->selectionModel())
         return;
-    const QModelIndexList cells = data_table->selectionModel()->selectedIndexes();
+    QModelIndexList cells = data_table->selectionModel()->selectedIndexes();
     if (cells.isEmpty())
         return;
+    // Row by row whatever way the selection was made (columns picked by their headers, cells
+    // added one by one), so that the tabs and line feeds rebuild the table.
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return std::pair(a.row(), a.column()) < std::pair(b.row(), b.column());
+    });
     QString text;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         text += cells[i].data().toString();
@@ -339,6 +346,18 @@ void MeasurementListHandler::copyTableData() {
             text += cells[i + 1].row() == cells[i].row() ? "\t" : "\n";
     }
     QApplication::clipboard()->setText(text);
+}
+
+void MeasurementListHandler::copyListEntries() {
+    QModelIndexList rows = list_view->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex& row : rows)
+        names << row.data().toString();
+    QApplication::clipboard()->setText(names.join('\n'));
 }
 
 void MeasurementListHandler::writeSidebarConfig() {

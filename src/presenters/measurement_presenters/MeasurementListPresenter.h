@@ -48,7 +48,11 @@ public:
     bool saveSpectraData(const std::optional<QList<int>>& indexes = std::nullopt,
                          const std::optional<QString>& folder = std::nullopt);
     void deleteSpectra();
+    // The selected cells of the data table, row by row: tabs between the cells of a row, line
+    // feeds between rows, nothing after the last.
     void copyTableData();
+    // The selected entries of the list as shown, one a line, in list order.
+    void copyListEntries();
     void writeSidebarConfig();
     void readSidebarConfig();
     // Whether any listed spectrum has not been written to a file yet.

@@ -182,7 +182,10 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
             &MeasurementListSideBar::_listMenu);
     connect(data_table, &QTableView::customContextMenuRequested, this,
             &MeasurementListSideBar::_tableMenu);
+    // The Copy key reaches the list and the table through this filter, which sends it the way
+    // their context menus' Copy goes.
     data_table->installEventFilter(this);
+    list_view->installEventFilter(this);
 }
 
 void MeasurementListSideBar::updateTheme() {
@@ -221,6 +224,7 @@ void MeasurementListSideBar::_listMenu(const QPoint& position) {
     add(DESELECT_ALL_ICON, tr("Deselect all"), QKeySequence::Deselect,
         list_tool_bar->deselect_all_action);
     menu.addSeparator();
+    _addCopyEntry(menu, &MeasurementListSideBar::copy_list_signal);
     add(SAVE_ICON, tr("Save"), QKeySequence::Save, list_tool_bar->save_action);
     add(DELETE_ICON, tr("Delete"), QKeySequence::Delete, list_tool_bar->delete_action);
     menu.exec(list_view->viewport()->mapToGlobal(position));
@@ -228,17 +232,31 @@ void MeasurementListSideBar::_listMenu(const QPoint& position) {
 
 void MeasurementListSideBar::_tableMenu(const QPoint& position) {
     QMenu menu(this);
-    QAction* copy =
-        menu.addAction(make_icon("mdi6.content-copy", default_icon_colour()), tr("Copy"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutVisibleInContextMenu(true);
-    connect(copy, &QAction::triggered, this, &MeasurementListSideBar::copy_data_signal);
+    _addCopyEntry(menu, &MeasurementListSideBar::copy_data_signal);
     menu.exec(data_table->viewport()->mapToGlobal(position));
 }
 
+void MeasurementListSideBar::_addCopyEntry(QMenu& menu, void (MeasurementListSideBar::*copy)()) {
+    QAction* entry =
+        menu.addAction(make_icon("mdi6.content-copy", default_icon_colour()), tr("Copy"));
+    entry->setShortcut(QKeySequence::Copy);
+    entry->setShortcutVisibleInContextMenu(true);
+    connect(entry, &QAction::triggered, this, copy);
+}
+
 bool MeasurementListSideBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == data_table && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+    if (event->type() != QEvent::KeyPress ||
+        !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+        return QGroupBox::eventFilter(watched, event);
+    // The key is taken here: the views' own copy would replace the whole selection on the
+    // clipboard with the current cell alone.
+    if (watched == data_table) {
         emit copy_data_signal();
+        return true;
+    }
+    if (watched == list_view) {
+        emit copy_list_signal();
+        return true;
+    }
     return QGroupBox::eventFilter(watched, event);
 }

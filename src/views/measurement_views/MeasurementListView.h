@@ -6,6 +6,7 @@
 
 class DetailsView;
 class QMainWindow;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTableView;
@@ -71,7 +72,11 @@ public:
     QSplitter* splitter;
 
 signals:
+    // The user asked to copy the selected cells of the data table (Copy key or context menu).
     void copy_data_signal();
+    // The user asked to copy the selected entries of the spectrum list (Copy key or context
+    // menu).
+    void copy_list_signal();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,4 +84,6 @@ protected:
 private:
     void _listMenu(const QPoint& position);
     void _tableMenu(const QPoint& position);
+    // A "Copy" entry, showing the Copy key, that emits `copy`.
+    void _addCopyEntry(QMenu& menu, void (MeasurementListSideBar::*copy)());
 };

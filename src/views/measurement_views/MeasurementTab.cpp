@@ -1,5 +1,6 @@
 #include "MeasurementTab.h"
 
+#include "CursorReadout.h"
 #include "MeasurePlotView.h"
 #include "MeasurementListView.h"
 #include "MeasurementToolBars.h"
@@ -36,20 +37,12 @@ MeasurementTab::MeasurementTab(QWidget* parent)
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
     grid->addWidget(plot_view, 0, 0);
-    auto* values = new QWidget(central);
-    auto* labels = new QGridLayout(values);
-    labels->setSpacing(0);
-    labels->setContentsMargins(0, 0, 0, 0);
-    int column = 0;
-    for (auto [label, value] :
-         std::initializer_list<std::pair<QLabel*, QLabel*>>{{wavelength_label, wavelength_value},
-                                                            {measured_label, measured_value},
-                                                            {count_label, count_value}}) {
-        labels->addWidget(label, 0, column, Qt::AlignRight);
-        labels->addWidget(value, 0, column + 1);
-        labels->setColumnMinimumWidth(column + 1, 65);
-        column += 2;
-    }
+    // The longest texts the values usually show: wavelengths to one decimal, measured values
+    // and counts of five digits or more in exponent form (MeasurementHandler::_formatValue).
+    auto* values = new CursorReadout(central);
+    values->addPair(wavelength_label, wavelength_value, QStringLiteral("-8888.8"));
+    values->addPair(measured_label, measured_value, QStringLiteral("-8.888e+88"));
+    values->addPair(count_label, count_value, QStringLiteral("-8.888e+88"));
     grid->addWidget(values, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     grid->addWidget(list_view, 0, 1);
     grid->setColumnStretch(0, 1);

@@ -3,6 +3,7 @@
 #include "TavrelCommon/TextForm.h"
 #include "models/ControlRunner.h"
 
+#include "support/ReadTimeouts.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -195,6 +196,27 @@ TEST(ControlThread, AFailedOperationReportsOnlyTheFailure) {
     fixture.start();
     fixture.waitForEnd();
     EXPECT_EQ(fixture.events, QStringList({"comm_error:ValueError"}));
+}
+
+TEST(ControlThread, AStopEndsTheMoveOfAMonochromatorThatFellSilentAtItsNextPoll) {
+    ControlFixture fixture;
+    shortenReadTimeouts(*fixture.worker->device, 0.3);
+    // The move command is taken, then the input monochromator answers nothing more.
+    fixture.instrument.simulator().injectFault(
+        {.kind = sim::FaultKind::Silent, .match = "MC1 ", .count = -1, .skip = 1});
+    const auto statusPolls = [&] {
+        return fixture.instrument.commandsStartingWith("<MC1 motorstatus").size();
+    };
+    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.start();
+    ASSERT_TRUE(test_support::waitUntil([&] { return statusPolls() >= 2; }));
+    const qsizetype pollsAtStop = statusPolls();
+    fixture.worker->setStop();
+    fixture.waitForEnd();
+
+    EXPECT_LE(statusPolls() - pollsAtStop, 1);
+    // The move failed: the worker ends as after any failed operation, without a wavelength.
+    EXPECT_EQ(fixture.events, QStringList({"comm_error:ConnectionError"}));
 }
 
 TEST(ControlThread, APortThatCannotBeOpenedReportsOnlyTheFailure) {

@@ -5,6 +5,7 @@
 #include "models/EmissionMeasurement.h"
 #include "models/ExcitationMeasurement.h"
 
+#include "support/ReadTimeouts.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -311,6 +313,57 @@ TEST(ScanRoutine, ACommunicationFailureKeepsThePointsMeasuredAsAnIncompleteSpect
     EXPECT_EQ(instrument.lightPower(1), 100);
     EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());
     EXPECT_TRUE(scan.isStopped());
+}
+
+TEST(ScanRoutine, AMonochromatorFallingSilentMidMoveEndsTheScanAsACommunicationFailure) {
+    // What ends the wait for the silent monochromator: its time limit, or a stop asked for
+    // while it waits (which must not wait for the limit, nor retry, nor home the grating).
+    for (const bool stopDuringWait : {false, true}) {
+        SimulatedInstrumentFixture instrument;
+        AbsorbanceMeasurement scan(instrument.device(), scanSettings("Absorbance", 400, 409));
+        scan.measurement_index = 2;
+        shortenReadTimeouts(*scan.fluorometer, 0.3);
+        if (!stopDuringWait)
+            scan.fluorometer->input_monochromator->set_motor_wait_limit(1.0);
+        // Once the second point is in, the input monochromator takes the next move command and
+        // then answers nothing more.
+        std::atomic<qsizetype> pollsBefore{-1};
+        QObject::connect(
+            scan.measurement_signals.get(), &MeasurementSignals::data_signal,
+            scan.measurement_signals.get(),
+            [&](double wavelength, double) {
+                if (wavelength != 401.0)
+                    return;
+                pollsBefore = instrument.commandsStartingWith("<MC1 motorstatus").size();
+                instrument.simulator().injectFault(
+                    {.kind = sim::FaultKind::Silent, .match = "MC1 ", .count = -1, .skip = 1});
+            },
+            Qt::DirectConnection);
+        ScanRecorder recorder(scan);
+        recorder.start();
+        if (stopDuringWait) {
+            // The first unanswered status poll of the third point is on its way.
+            ASSERT_TRUE(test_support::waitUntil([&] {
+                return pollsBefore >= 0 &&
+                       instrument.commandsStartingWith("<MC1 motorstatus").size() > pollsBefore;
+            }));
+            scan.setStop();
+        }
+        ASSERT_TRUE(recorder.waitForFinish(std::chrono::seconds(15))) << stopDuringWait;
+
+        EXPECT_EQ(dataEvents(recorder.events), QStringList({"data:400.0", "data:401.0"}));
+        EXPECT_EQ(
+            recorder.events.mid(recorder.events.size() - 3),
+            QStringList({"spectrum:Absorbance 2 (incomplete)",
+                         stopDuringWait ? "comm_error:ConnectionError" : "comm_error:ValueError",
+                         "finished"}))
+            << stopDuringWait;
+        EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());
+        EXPECT_EQ(scan.fluorometer->connection(), nullptr);
+        if (stopDuringWait)
+            EXPECT_EQ(instrument.commandsStartingWith("<MC1 wavelengthd").size(), 3)
+                << "a stopped scan does not send the move again";
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -71,5 +72,16 @@ TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
         tab.list_view->tab_view->setCurrentIndex(1);
         QCoreApplication::processEvents();
         ASSERT_TRUE(tab.grab().save(QDir(folder).filePath("measurement-" + theme + "-data.png")));
+
+        // The cursor readout with long values, wide and at the narrowest the tab can be.
+        tab.wavelength_value->setText("-1234.5");
+        tab.measured_value->setText("-6.913e+05");
+        tab.count_value->setText(" 6.913e+05");
+        for (const int width : {1600, tab.minimumSizeHint().width()}) {
+            tab.resize(width, 900);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(tab.grab().save(QDir(folder).filePath(
+                QString("measurement-%1-readout-%2.png").arg(theme).arg(width))));
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "simulator/InstrumentSimulator.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/ReadTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -455,50 +456,64 @@ TEST_F(InstrumentTest, GivesUpAfterNineReconnectAttempts) {
     EXPECT_EQ(failureOf([&] { instrument.flushBuffers(); }).first, "ConnectionError");
 }
 
-TEST_F(InstrumentTest, MotorWaitEndsOnAStopRequestAndWithinItsTimeLimit) {
+TEST_F(InstrumentTest, MotorWaitEndsAtTheNextPollOnAStopAndGivesUpAtItsTimeLimit) {
+    shortenReadTimeouts(instrument, 0.3); // a poll that gets no answer gives up after this
     instrument.connect();
     auto& in = *instrument.input_monochromator;
     in.set_position(0); // homed
-    // A motor whose status never reads, and one that never stops: the wait would poll for ever.
-    for (const Fault& fault : {Fault{FaultKind::InvalidCommand, "MC1 motorstatus", -1, 0},
-                               Fault{FaultKind::EndlessMove, "MC1 ", -1, 0}}) {
-        simulator->injectFault(fault);
+    const auto statusPolls = [&] { return commands().filter("<MC1 motorstatus?>").size(); };
+    // Motors whose wait would poll for ever. A stop ends the wait at its next poll: a move of a
+    // monochromator that answers is left to finish, one that has stopped answering is reported.
+    struct Case {
+        const char* name;
+        Fault fault;
+        QString stopFailure;
+    };
+    const Case cases[] = {
+        {"never stops", {FaultKind::EndlessMove, "MC1 ", -1, 0}, ""},
+        {"status refused",
+         {FaultKind::InvalidCommand, "MC1 motorstatus", -1, 0},
+         "ConnectionError"},
+        // The move command and the first status poll are answered, then nothing.
+        {"silent mid-move", {FaultKind::Silent, "MC1 ", -1, 2}, "ConnectionError"},
+    };
+    for (const Case& c : cases) {
+        simulator->injectFault(c.fault);
         std::atomic<bool> stop{false};
+        std::atomic<qsizetype> pollsAtStop{0};
         in.set_stop_request([&] { return stop.load(); });
+        const qsizetype before = statusPolls();
         std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (statusPolls() < before + 2 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pollsAtStop = statusPolls();
             stop = true;
         });
-        in.set_wavelength(500.0);
+        const auto [kind, message] = failureOf([&] { in.set_wavelength(500.0); });
         stopper.join();
-        EXPECT_FALSE(in._waitForDone());
-
-        in.set_stop_request({});
-        in.set_motor_wait_limit(0.3);
-        const auto [kind, message] = failureOf([&] { in.set_wavelength(510.0); });
-        EXPECT_EQ(kind, "ConnectionError");
-        EXPECT_TRUE(message.contains("did not report stopped within 0.3 s"))
-            << message.toStdString();
+        EXPECT_EQ(kind, c.stopFailure) << c.name;
+        if (!kind.isEmpty())
+            EXPECT_TRUE(message.contains("was not answering when the wait for its move was "
+                                         "stopped"))
+                << message.toStdString();
+        EXPECT_LE(statusPolls() - pollsAtStop, 1) << c.name << ": polled on after the stop";
         simulator->clearFaults();
-        EXPECT_TRUE(in._waitForDone());
-        EXPECT_DOUBLE_EQ(in.wavelength(), 510.0);
+
+        // Without a stop the wait gives up at its time limit.
+        simulator->injectFault(c.fault);
+        in.set_stop_request({});
+        in.set_motor_wait_limit(1.0);
+        const auto [limitKind, limitMessage] = failureOf([&] { in.set_wavelength(510.0); });
+        EXPECT_EQ(limitKind, "ConnectionError") << c.name;
+        EXPECT_TRUE(limitMessage.contains("did not report stopped within 1.0 s"))
+            << limitMessage.toStdString();
+        simulator->clearFaults();
+        EXPECT_TRUE(in._waitForDone()) << c.name;
+        EXPECT_DOUBLE_EQ(in.wavelength(), 510.0) << c.name;
         in.set_motor_wait_limit(Monochromator::MOTOR_WAIT_LIMIT);
     }
 }
-
-namespace {
-
-// Shortens the read time-out of every sub-device, and so of the shared link, which takes the
-// longest of them.
-void shortenReadTimeouts(Spectrofluorometer& instrument, double seconds) {
-    for (SerialDevice* device : {static_cast<SerialDevice*>(instrument.input_monochromator.get()),
-                                 static_cast<SerialDevice*>(instrument.absorption_detector.get()),
-                                 static_cast<SerialDevice*>(instrument.output_monochromator.get()),
-                                 static_cast<SerialDevice*>(instrument.emission_detector.get())})
-        device->set_read_timeout(seconds);
-}
-
-} // namespace
 
 TEST_F(InstrumentTest, ALateReplyIsNeverTakenForTheAnswerToALaterCommand) {
     shortenReadTimeouts(instrument, 0.4);

@@ -21,12 +21,18 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -191,15 +197,89 @@ TEST(MeasurementList, CheckBoxesSetTheAxisTypeWhenTheCheckedSpectraAgree) {
     EXPECT_EQ(model->index(3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
-TEST(MeasurementList, CopyGivesTabsBetweenCellsAndLineFeedsBetweenRows) {
+namespace {
+
+// Opens the view's context menu as a right-click does and picks its "Copy" entry.
+void copyThroughContextMenu(QAbstractItemView* view) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        const QList<QAction*> entries = menu->actions();
+        const auto copy = std::find_if(entries.begin(), entries.end(),
+                                       [](QAction* entry) { return entry->text() == "Copy"; });
+        if (copy == entries.end()) {
+            ADD_FAILURE() << "the context menu has no Copy entry";
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(*copy);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start(10);
+    emit view->customContextMenuRequested(view->viewport()->rect().center());
+}
+
+void copyThroughKey(QAbstractItemView* view) {
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+}
+
+} // namespace
+
+TEST(MeasurementList, CopyKeyAndContextMenuBothCopyTheWholeSelection) {
     List list;
-    list.add(makeSpectrum("Absorbance", 1, 400, 402, true));
+    for (int index = 1; index <= 3; ++index)
+        list.add(makeSpectrum("Absorbance", index, 400, 402, index == 1));
+    list.select(0); // the reference: wavelengths and counts in the data table
     QTableView* table = list.view.data_table;
-    table->selectionModel()->select(
-        QItemSelection(table->model()->index(0, 0), table->model()->index(1, 1)),
-        QItemSelectionModel::Select);
-    emit list.view.copy_data_signal();
-    EXPECT_EQ(QApplication::clipboard()->text(), "400.0\t1000\n401.0\t1010");
+    QAbstractItemModel* cells = table->model();
+    QListView* entries = list.view.list_view;
+
+    struct Case {
+        const char* name;
+        QAbstractItemView* view;
+        std::function<void()> select;
+        QString copied;
+    };
+    const Case cases[] = {
+        {"two rows by two columns of the table", table,
+         [&] {
+             // The current cell, which the table alone would copy, is one of the four.
+             table->setCurrentIndex(cells->index(1, 1));
+             table->selectionModel()->select(QItemSelection(cells->index(0, 0), cells->index(1, 1)),
+                                             QItemSelectionModel::ClearAndSelect);
+         },
+         "400.0\t1000\n401.0\t1010"},
+        {"two columns picked by their headers", table,
+         [&] {
+             table->clearSelection();
+             table->selectColumn(1);
+             table->selectionModel()->select(cells->index(0, 0), QItemSelectionModel::Select |
+                                                                     QItemSelectionModel::Columns);
+         },
+         "400.0\t1000\n401.0\t1010\n402.0\t1020"},
+        {"the first and last entries of the list", entries,
+         [&] {
+             entries->selectionModel()->select(list.handler.list_model->index(0),
+                                               QItemSelectionModel::ClearAndSelect);
+             entries->selectionModel()->setCurrentIndex(list.handler.list_model->index(2),
+                                                        QItemSelectionModel::Select);
+         },
+         "Absorbance 1 (Reference)\nAbsorbance 3"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [path, copy] :
+             {std::pair<const char*, void (*)(QAbstractItemView*)>{"key", &copyThroughKey},
+              {"context menu", &copyThroughContextMenu}}) {
+            c.select();
+            QApplication::clipboard()->setText("before");
+            copy(c.view);
+            EXPECT_EQ(QApplication::clipboard()->text(), c.copied) << c.name << ", " << path;
+        }
+    }
 }
 
 TEST(MeasurementList, SavingWritesOneFilePerSpectrumAndNeverOverwritesAnother) {
