@@ -360,9 +360,10 @@ TEST(ScanRoutine, AMonochromatorFallingSilentMidMoveEndsTheScanAsACommunicationF
             << stopDuringWait;
         EXPECT_TRUE(instrument.commandsStartingWith("<MC1 home").isEmpty());
         EXPECT_EQ(scan.fluorometer->connection(), nullptr);
-        if (stopDuringWait)
+        if (stopDuringWait) {
             EXPECT_EQ(instrument.commandsStartingWith("<MC1 wavelengthd").size(), 3)
                 << "a stopped scan does not send the move again";
+        }
     }
 }
 

@@ -493,10 +493,11 @@ TEST_F(InstrumentTest, MotorWaitEndsAtTheNextPollOnAStopAndGivesUpAtItsTimeLimit
         const auto [kind, message] = failureOf([&] { in.set_wavelength(500.0); });
         stopper.join();
         EXPECT_EQ(kind, c.stopFailure) << c.name;
-        if (!kind.isEmpty())
+        if (!kind.isEmpty()) {
             EXPECT_TRUE(message.contains("was not answering when the wait for its move was "
                                          "stopped"))
                 << message.toStdString();
+        }
         EXPECT_LE(statusPolls() - pollsAtStop, 1) << c.name << ": polled on after the stop";
         simulator->clearFaults();
 

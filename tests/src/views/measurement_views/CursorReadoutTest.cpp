@@ -66,8 +66,9 @@ TEST(CursorReadout, EveryLabelAndValueKeepsItsOwnSpaceAtEveryWidth) {
                     const QRect other = textRect(texts[j], &tab);
                     EXPECT_FALSE(text.intersects(other)) << where.toStdString();
                     // A value and the label after it on the same line stand a blank apart.
-                    if (j == i + 1 && i % 2 == 1 && other.top() == text.top())
+                    if (j == i + 1 && i % 2 == 1 && other.top() == text.top()) {
                         EXPECT_GE(other.left() - text.right() - 1, blank) << where.toStdString();
+                    }
                 }
             }
         }
