@@ -137,17 +137,17 @@ set(CPACK_PACKAGE_VENDOR "Tavrel Ltd.")
 set(CPACK_PACKAGE_CONTACT "Tavrel Ltd. <software@tavrel.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "spectral scans with a Tavrel spectrophotometer or spectrofluorometer")
+# The long description; CPack puts the summary before it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "spectral scans with a Tavrel spectrophotometer or spectrofluorometer
- Lumivane drives a Tavrel benchtop spectrophotometer or spectrofluorometer
- over USB serial: it finds the instrument, runs absorbance, transmission and
- fluorescence scans, keeps and compares the spectra, saves them as CSV files,
- and gives manual control of the monochromators, lights and detectors.
- .
- The package lets the user logged in at the computer use the instrument
- (members of the dialout group too) and keeps ModemManager away from its
- port. lumivane-cli runs scans from scripts; lumivane-sim serves a simulated
- instrument for trying the program without hardware.")
+    "Lumivane drives a Tavrel benchtop spectrophotometer or spectrofluorometer
+over USB serial: it finds the instrument, runs absorbance, transmission and
+fluorescence scans, keeps and compares the spectra, saves them as CSV files,
+and gives manual control of the monochromators, lights and detectors.
+
+The package lets the user logged in at the computer use the instrument
+(members of the dialout group too) and keeps ModemManager away from its
+port. lumivane-cli runs scans from scripts; lumivane-sim serves a simulated
+instrument for trying the program without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

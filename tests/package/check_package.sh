@@ -82,7 +82,7 @@ head -1 "$root/usr/share/doc/lumivane/copyright" |
     fail "the copyright file is not machine-readable"
 
 # lintian: no error; warnings are listed.
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
 cat "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
 
