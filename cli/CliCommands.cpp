@@ -8,6 +8,7 @@
 #include "models/BaseMeasurement.h"
 #include "models/ControlRunner.h"
 #include "models/MeasurementFactory.h"
+#include "models/PortOpenAdvice.h"
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
 #include "simulator/InstrumentSimulator.h"
@@ -91,7 +92,10 @@ std::optional<Instrument> findInstrument(const InstrumentChoice& choice, QTextSt
             instrument.details = probe_spectrofluorometer(*choice.port);
             return instrument;
         }
-        const auto found = find_spectrofluorometers();
+        QList<PortOpenFailure> unopened;
+        const auto found = find_spectrofluorometers(&unopened);
+        for (const PortOpenFailure& failure : unopened)
+            err << port_open_advice(failure) << "\n";
         if (found.isEmpty()) {
             err << "No instrument found.\n";
             return std::nullopt;
@@ -107,7 +111,10 @@ std::optional<Instrument> findInstrument(const InstrumentChoice& choice, QTextSt
     } catch (const std::exception&) {
         const ErrorInfo error = ErrorInfo::current();
         log_traceback(cliLogger(), error);
-        err << "No instrument could be identified: " << error.message << "\n";
+        if (const auto failure = port_open_failure_in(std::current_exception()))
+            err << port_open_advice(*failure) << "\n";
+        else
+            err << "No instrument could be identified: " << error.message << "\n";
         return std::nullopt;
     }
 }
@@ -124,8 +131,15 @@ int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& er
     try {
         if (command.instrument.simulate_photometer)
             simulator = startSimulator(*command.instrument.simulate_photometer);
-        for (const auto& [port, device] : find_spectrofluorometers())
+        QList<PortOpenFailure> unopened;
+        for (const auto& [port, device] : find_spectrofluorometers(&unopened))
             out << describe(device) << "\n";
+        // An instrument whose port cannot be opened is not listed: say why, and fail, since the
+        // list is not the whole truth.
+        for (const PortOpenFailure& failure : unopened)
+            err << port_open_advice(failure) << "\n";
+        if (!unopened.isEmpty())
+            return EXIT_FAILED;
     } catch (const std::exception&) {
         const ErrorInfo error = ErrorInfo::current();
         log_traceback(cliLogger(), error);

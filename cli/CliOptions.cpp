@@ -5,6 +5,7 @@
 #include "util/Defaults.h"
 
 #include <CLI/CLI.hpp>
+#include <LumivaneBuildInfo.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +139,8 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
                  "spectrofluorometer, without a window.",
                  PROGRAM);
     app.set_help_flag("--help", "Show this message and exit.");
+    app.set_version_flag("--version", build_info::version_text(PROGRAM),
+                         "Show the version and the source revision, and exit.");
     app.footer(EXTRA_PORTS_HELP);
     app.require_subcommand(1);
     CliOptions options;
@@ -229,6 +232,9 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what();
         return 0;
     } catch (const CLI::ParseError& error) {
         // Help asked of a subcommand arrives as CallForHelp too; everything else is a misuse.

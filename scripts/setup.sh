@@ -9,6 +9,7 @@ PACKAGES=(
   libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans nodejs npm
   xvfb xauth imagemagick python3-serial socat
+  dpkg-dev lintian help2man appstream desktop-file-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "TavrelSerial/PortListing.h"
 
 #include <CLI/CLI.hpp>
+#include <LumivaneBuildInfo.h>
 
 #include <QString>
 
@@ -30,8 +31,8 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
-        "Serves a simulated spectrofluorometer or spectrophotometer on a pseudo-terminal."};
+    CLI::App app{"Serves a simulated spectrofluorometer or spectrophotometer on a pseudo-terminal.",
+                 "lumivane-sim"};
     bool photometer = false;
     bool homed = false;
     std::string timing = "realistic";
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
     std::optional<std::string> product_id;
     std::optional<long long> serial_number;
     std::string usb_pid = "0101";
+    // CLI11 ends the version text with a line feed of its own.
+    std::string version = build_info::version_text("lumivane-sim");
+    version.pop_back();
+    app.set_version_flag("--version", version,
+                         "Show the version and the source revision, and exit.");
     app.add_flag("--photometer", photometer, "a spectrophotometer instead of a spectrofluorometer");
     app.add_option("--timing", timing, "realistic (115200 baud, motor speed) or none")
         ->check(CLI::IsMember({"realistic", "none"}));

@@ -2,6 +2,8 @@
 
 #include "TavrelSerial/PortListing.h"
 
+#include <LumivaneBuildInfo.h>
+
 #include <CLI/CLI.hpp>
 
 #include <ostream>
@@ -16,6 +18,8 @@ CommandLineResult parse_command_line(int argc, const char* const* argv, std::ost
                  "spectrophotometer or spectrofluorometer.",
                  "lumivane");
     app.set_help_flag("--help", "Show this message and exit.");
+    app.set_version_flag("--version", build_info::version_text("lumivane"),
+                         "Show the version and the source revision, and exit.");
     app.footer(EXTRA_PORTS_HELP);
 
     CommandLineOptions options;
@@ -39,6 +43,9 @@ CommandLineResult parse_command_line(int argc, const char* const* argv, std::ost
         }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what();
         return 0;
     } catch (const CLI::ParseError& error) {
         err << "Usage: lumivane [OPTIONS]\nTry 'lumivane --help' for help.\n\nError: "

@@ -30,7 +30,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `search` replaces the device search (tests); none means find_spectrofluorometers.
+    // `search` replaces the device search (tests); none means search_spectrofluorometers.
     explicit MainWindow(ConnBarPresenter::Search search = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 

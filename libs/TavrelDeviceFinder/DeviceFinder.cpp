@@ -121,13 +121,19 @@ QStringList search_tavrel_usb_ids(const QList<quint16>& pid_list) {
 }
 
 DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
-                                 const QStringList& connected_addresses) {
+                                 const QStringList& connected_addresses,
+                                 QList<PortOpenFailure>* unopened) {
     DeviceMap devices;
     for (const QString& port : search_tavrel_usb_ids(pid_list)) {
         if (connected_addresses.contains(port))
             continue;
         try {
             devices.append({port, probeIdentity(port)});
+        } catch (const PortOpenError& error) {
+            log_error(logger(), QString("Error parsing response from %1.\n%2")
+                                    .arg(port, ErrorInfo::current().trace));
+            if (unopened)
+                unopened->append(error.failure());
         } catch (const TavrelError&) {
             // SerialPortError or ValueError: the port is closed with the link and left out.
             log_error(logger(), QString("Error parsing response from %1.\n%2")
@@ -137,15 +143,27 @@ DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
     return devices;
 }
 
-FluorometerMap find_spectrofluorometers() {
+FluorometerMap find_spectrofluorometers(QList<PortOpenFailure>* unopened) {
     FluorometerMap instruments;
-    for (const auto& [port, device] : find_photonics_devices(SPECTROFLUOROMETER_PIDS)) {
+    for (const auto& [port, device] :
+         find_photonics_devices(SPECTROFLUOROMETER_PIDS, {}, unopened)) {
         try {
             instruments.append({port, describeInstrument(device)});
+        } catch (const PortOpenError& error) {
+            log_error(logger(), QString("Error opening %1 again to probe its sub-devices.\n%2")
+                                    .arg(port, ErrorInfo::current().trace));
+            if (unopened)
+                unopened->append(error.failure());
         } catch (const TavrelError&) {
             log_error(logger(), QString("Error probing the sub-devices of %1.\n%2")
                                     .arg(port, ErrorInfo::current().trace));
         }
     }
     return instruments;
+}
+
+DeviceSearch search_spectrofluorometers() {
+    DeviceSearch search;
+    search.instruments = find_spectrofluorometers(&search.unopened);
+    return search;
 }

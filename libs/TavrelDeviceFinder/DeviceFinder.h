@@ -2,6 +2,8 @@
 
 #include "DeviceDetails.h"
 
+#include "TavrelSerial/PortDiagnosis.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -19,16 +21,30 @@ QStringList search_tavrel_usb_ids(const QList<quint16>& pid_list);
 // Asks every matching port (except those in `connected_addresses`) for its identity: "<device?>",
 // "<serial?>", "<firmware?>". A reply counts only as a whole line (up to its line feed). A port
 // that cannot be opened, does not answer with a whole line in time or answers something
-// unreadable is logged ("Error parsing response from {port}.") and left out.
+// unreadable is logged ("Error parsing response from {port}.") and left out; the diagnosis of
+// each port that could not be opened is added to `unopened` when given.
 DeviceMap find_photonics_devices(const QList<quint16>& pid_list,
-                                 const QStringList& connected_addresses = {});
+                                 const QStringList& connected_addresses = {},
+                                 QList<PortOpenFailure>* unopened = nullptr);
 
 // Finds the instruments. A product identity with an "a" (any case) marks a spectrofluorometer,
 // whose output monochromator and emission detector are then asked for their serial numbers;
 // those that answer "no response", or give no whole line within DISCOVERY_READ_TIMEOUT, are
 // named in connection_error. An instrument whose second probe fails otherwise (the port no
 // longer opens, an unreadable reply) is logged and left out; the search goes on with the others.
-FluorometerMap find_spectrofluorometers();
+FluorometerMap find_spectrofluorometers(QList<PortOpenFailure>* unopened = nullptr);
+
+// What a search found: the instruments, and the ports listed with an instrument's USB identity
+// that could not be opened, with the reason.
+struct DeviceSearch {
+    FluorometerMap instruments;
+    QList<PortOpenFailure> unopened;
+
+    DeviceSearch(FluorometerMap found = {}, QList<PortOpenFailure> failures = {})
+        : instruments(std::move(found)), unopened(std::move(failures)) {}
+};
+// find_spectrofluorometers() with the ports it could not open.
+DeviceSearch search_spectrofluorometers();
 // The same identity and sub-device probes for one named port, whatever its USB identity (a
 // port given on a command line). Failures pass on: SerialPortError when the port cannot be
 // opened, ValueError when the device does not answer in time or answers something unreadable.
@@ -39,3 +55,5 @@ TavrelFluorometerDetails probe_spectrofluorometer(const QString& port);
 // "invalid", or when the bytes are not valid UTF-8.
 QString parse_response(const QByteArray& reply);
 QString parse_response(const QString& reply);
+
+Q_DECLARE_METATYPE(DeviceSearch)

@@ -1,6 +1,7 @@
 #include "SerialLink.h"
 
 #include "CommandFraming.h"
+#include "PortDiagnosis.h"
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/Logging.h"
@@ -129,8 +130,7 @@ SerialLink::SerialLink(const SerialSettings& settings)
     port_->setStopBits(QSerialPort::OneStop);
     port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!port_->open(QIODevice::ReadWrite))
-        throw SerialPortError(
-            QString("Could not open port %1: %2").arg(settings.port, port_->errorString()));
+        throw PortOpenError(diagnose_port_open(settings.port, port_->errorString()));
 }
 
 SerialLink::~SerialLink() = default;

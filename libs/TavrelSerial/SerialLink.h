@@ -42,7 +42,7 @@ public:
     // unreadable (ValueError), so a device that streams garbage cannot exhaust memory.
     static constexpr qsizetype MAX_LINE_LENGTH = 4096;
 
-    // Opens the port; SerialPortError when it cannot be opened.
+    // Opens the port; PortOpenError (a SerialPortError) with the cause when it cannot be opened.
     explicit SerialLink(const SerialSettings& settings);
     ~SerialLink();
     SerialLink(const SerialLink&) = delete;

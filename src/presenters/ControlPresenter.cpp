@@ -1,6 +1,7 @@
 #include "ControlPresenter.h"
 
 #include "models/ControlRunner.h"
+#include "models/PortOpenAdvice.h"
 #include "models/hardware_models/TavrelInstrument.h"
 #include "presenters/control_presenters/ControlSettings.h"
 #include "presenters/control_presenters/MonochromatorPresenter.h"
@@ -43,9 +44,13 @@ bool guarded(ControlState& state, const QString& what, const Logger& logger,
     } catch (...) {
         const ErrorInfo error = ErrorInfo::current();
         log_traceback(logger, error);
-        state.failure =
-            QCoreApplication::translate("ControlHandler", control_texts::STATE_READ_FAILED)
-                .arg(what, error.message.isEmpty() ? error.kind : error.message);
+        // A port that did not open says why, as the device search does.
+        if (const auto unopened = port_open_failure_in(std::current_exception()))
+            state.failure = port_open_advice(*unopened);
+        else
+            state.failure =
+                QCoreApplication::translate("ControlHandler", control_texts::STATE_READ_FAILED)
+                    .arg(what, error.message.isEmpty() ? error.kind : error.message);
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "TavrelCommon/Logging.h"
 #include "TavrelDeviceFinder/DeviceFinder.h"
+#include "models/PortOpenAdvice.h"
 #include "util/ThreadWorker.h"
 #include "views/ToolBarView.h"
 
@@ -33,7 +34,7 @@ QString device_entry_text(const TavrelFluorometerDetails& device) {
 ConnBarPresenter::ConnBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search,
                                    QObject* parent)
     : QObject(parent), view_(view), thread_pool_(thread_pool),
-      search_(search ? std::move(search) : Search(find_spectrofluorometers)) {
+      search_(search ? std::move(search) : Search(search_spectrofluorometers)) {
     connect(view_->search_action, &QAction::triggered, this, &ConnBarPresenter::findDevices);
     connect(view_->connect_action, &QAction::toggled, this, &ConnBarPresenter::connectToDevice);
 }
@@ -45,15 +46,15 @@ void ConnBarPresenter::updateTheme() {
 void ConnBarPresenter::findDevicesStartup() {
     log_message(logger(), "Searching for devices at startup");
     view_->address_box->clear();
-    FluorometerMap devices;
+    DeviceSearch search;
     try {
-        devices = search_();
+        search = search_();
     } catch (...) {
         // A failing search must not end the start: the program runs with no device.
         searchError(ErrorInfo::current());
         return;
     }
-    _updateDeviceList(devices);
+    _showSearch(search);
 }
 
 void ConnBarPresenter::findDevices() {
@@ -133,8 +134,26 @@ void ConnBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
     view_->connect_action->setChecked(true);
 }
 
+void ConnBarPresenter::_showSearch(const DeviceSearch& search) {
+    _updateDeviceList(search.instruments);
+    _reportUnopened(search.unopened);
+}
+
+// Each port is named with its reason in the warning. The status bar says it for the first port
+// (the whole story in the usual case of one instrument) unless an instrument that could be
+// opened is being connected, whose progress the status bar shows.
+void ConnBarPresenter::_reportUnopened(const QList<PortOpenFailure>& unopened) {
+    if (unopened.isEmpty())
+        return;
+    for (const PortOpenFailure& failure : unopened)
+        log_warning(logger(), port_open_advice(failure));
+    if (!view_->connect_action->isChecked())
+        emit message_signal(port_open_advice(unopened.first()));
+    emit warning_signal(port_open_advice(unopened));
+}
+
 void ConnBarPresenter::_searchResult(const QVariant& value) {
-    _updateDeviceList(value.value<FluorometerMap>());
+    _showSearch(value.value<DeviceSearch>());
 }
 
 void ConnBarPresenter::searchError(const ErrorInfo& error) {

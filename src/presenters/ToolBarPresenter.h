@@ -2,6 +2,7 @@
 
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelDeviceFinder/DeviceDetails.h"
+#include "TavrelDeviceFinder/DeviceFinder.h"
 
 #include <QObject>
 #include <QString>
@@ -14,14 +15,16 @@ class QThreadPool;
 
 // Drives the connection toolbar: runs the device search (once on the GUI thread at start-up,
 // afterwards in the background on the window's pool), fills the device list, connects at once
-// when exactly one instrument is found, and tells the main window which device to connect to or
+// when exactly one instrument is found, says why an instrument's port could not be opened (a
+// warning and the status bar), and tells the main window which device to connect to or
 // that the connection is to be dropped. It opens no port itself.
 class ConnBarPresenter : public QObject {
     Q_OBJECT
 
 public:
-    // The device search; find_spectrofluorometers unless another is given.
-    using Search = std::function<FluorometerMap()>;
+    // The device search; search_spectrofluorometers unless another is given. A search that
+    // returns only the instruments (a FluorometerMap) could open every port it tried.
+    using Search = std::function<DeviceSearch()>;
 
     ConnBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search = {},
                      QObject* parent = nullptr);
@@ -57,6 +60,8 @@ signals:
 private:
     void connectToDevice(bool connect);
     void _updateDeviceList(const FluorometerMap& devices);
+    void _reportUnopened(const QList<PortOpenFailure>& unopened);
+    void _showSearch(const DeviceSearch& search);
     void _searchResult(const QVariant& value);
     void searchError(const ErrorInfo& error);
     void searchFinished();

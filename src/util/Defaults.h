@@ -2,6 +2,8 @@
 
 #include "TavrelCommon/Version.h"
 
+#include <LumivaneBuildInfo.h>
+
 #include <QDir>
 #include <QMap>
 #include <QString>
@@ -10,8 +12,12 @@
 // The application's constants, used by name throughout the program.
 namespace Defaults {
 
-// The program's version, compared with the newest release by version-number rules.
-inline const Version VERSION({1, 0, 0});
+// The program's version (the project's, from the build), compared with the newest release by
+// version-number rules.
+inline const Version VERSION({build_info::VERSION_MAJOR, build_info::VERSION_MINOR,
+                              build_info::VERSION_PATCH});
+// The source revision the program was built from ("unknown" outside a git checkout).
+inline const QString REVISION = QString::fromLatin1(build_info::REVISION);
 
 inline const QString ORGANISATION = "Tavrel";
 inline const QString APP_NAME = "Lumivane";

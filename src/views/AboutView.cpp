@@ -28,6 +28,9 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 AboutDialog::AboutDialog(QWidget* parent)
     : QWidget(parent, Qt::Window), logo(new QSvgWidget(this)),
       title_label(new QLabel(Defaults::APP_NAME, this)),
+      version_label(wrappedLabel(tr("Version %1 (source revision %2)")
+                                     .arg(Defaults::VERSION.toString(), Defaults::REVISION),
+                                 this)),
       description_label(wrappedLabel(
           tr("Application for performing spectrophotometry and spectrofluorometry measurements "
              "using an Tavrel Spectrophotometer or Spectrofluorometer."),
@@ -59,12 +62,13 @@ AboutDialog::AboutDialog(QWidget* parent)
     }
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(logo, 0, 0, 4, 1);
+    layout->addWidget(logo, 0, 0, 5, 1);
     layout->addWidget(title_label, 0, 1);
-    layout->addWidget(description_label, 1, 1);
-    layout->addWidget(attribution_label, 2, 1);
-    layout->addWidget(copyright_label, 3, 1);
-    layout->addLayout(buttons, 4, 1);
+    layout->addWidget(version_label, 1, 1);
+    layout->addWidget(description_label, 2, 1);
+    layout->addWidget(attribution_label, 3, 1);
+    layout->addWidget(copyright_label, 4, 1);
+    layout->addLayout(buttons, 5, 1);
     layout->setColumnStretch(1, 1);
     layout->setColumnMinimumWidth(0, 300);
     layout->setColumnMinimumWidth(1, 400);

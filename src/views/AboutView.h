@@ -6,8 +6,8 @@ class QLabel;
 class QPushButton;
 class QSvgWidget;
 
-// The about window: logo, program name, description, attribution and copyright, with buttons for
-// the two licence windows.
+// The about window: logo, program name, version with the source revision, description,
+// attribution and copyright, with buttons for the two licence windows.
 class AboutDialog : public QWidget {
     Q_OBJECT
 
@@ -16,6 +16,7 @@ public:
 
     QSvgWidget* const logo;
     QLabel* const title_label;
+    QLabel* const version_label; // what --version says: the version and the source revision
     QLabel* const description_label;
     QLabel* const attribution_label;
     QLabel* const copyright_label;

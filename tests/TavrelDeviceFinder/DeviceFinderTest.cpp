@@ -6,6 +6,8 @@
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -103,9 +105,19 @@ TEST(DeviceFinder, LeavesOutPortsThatFailTheirProbeAndFindsTheOthers) {
     register_virtual_port({"/dev/no-such-port", 0x1209, 0x0101});
 
     const auto started = std::chrono::steady_clock::now();
-    const FluorometerMap devices = find_spectrofluorometers();
+    QList<PortOpenFailure> unopened;
+    const FluorometerMap devices = find_spectrofluorometers(&unopened);
     const auto took = std::chrono::steady_clock::now() - started;
     unregister_virtual_port("/dev/no-such-port");
+    // Only the ports that did not open are reported as such; the ports that answered badly are
+    // only logged.
+    QStringList unopenedPorts;
+    for (const PortOpenFailure& failure : unopened)
+        unopenedPorts << failure.port;
+    unopenedPorts.sort();
+    QStringList expectedUnopened{busy->slavePath(), "/dev/no-such-port"};
+    expectedUnopened.sort();
+    EXPECT_EQ(unopenedPorts, expectedUnopened);
 
     EXPECT_TRUE(found(devices, good->slavePath()));
     const std::vector<const sim::InstrumentSimulator*> leftOut = {
@@ -127,6 +139,31 @@ TEST(DeviceFinder, LeavesOutPortsThatFailTheirProbeAndFindsTheOthers) {
     // Once the other program lets go, the port is found again.
     busy->restoreLink();
     EXPECT_TRUE(found(find_spectrofluorometers(), busy->slavePath()));
+}
+
+TEST(DeviceFinder, APortHeldByAnotherProgramIsReportedWithTheProgram) {
+    auto simulator = startSimulator();
+    const QString port = simulator->slavePath();
+    QProcess holder;
+    holder.start(PORT_HOLDER_PROBE, {port});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+
+    QList<PortOpenFailure> unopened;
+    EXPECT_FALSE(found(find_spectrofluorometers(&unopened), port));
+    // The system lists a program by the first 15 bytes of its name.
+    const PortHolder expected{holder.processId(), QFileInfo(PORT_HOLDER_PROBE).fileName().left(15)};
+    ASSERT_EQ(unopened.size(), 1);
+    EXPECT_EQ(unopened[0].port, port);
+    EXPECT_EQ(unopened[0].fault, PortOpenFault::Busy);
+    EXPECT_EQ(unopened[0].holder, expected);
+    EXPECT_EQ(search_spectrofluorometers().unopened, unopened);
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    const DeviceSearch search = search_spectrofluorometers();
+    EXPECT_TRUE(found(search.instruments, port));
+    EXPECT_TRUE(search.unopened.isEmpty());
 }
 
 TEST(DeviceFinder, ASubDeviceThatAnswersTooLateIsNamedNotTheInstrumentDropped) {

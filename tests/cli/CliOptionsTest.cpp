@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 #include "ScanProgress.h"
 
+#include <LumivaneBuildInfo.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -114,6 +115,14 @@ TEST(CliOptions, MisuseIsAUsageErrorWithStatusTwo) {
     const Parsed help = parse({"--help"});
     EXPECT_EQ(std::get<int>(help.result), 0);
     EXPECT_NE(help.out.find("scan"), std::string::npos);
+}
+
+TEST(CliOptions, VersionNeedsNoCommand) {
+    const Parsed parsed = parse({"--version"});
+    ASSERT_TRUE(std::holds_alternative<int>(parsed.result)) << parsed.err;
+    EXPECT_EQ(std::get<int>(parsed.result), 0);
+    EXPECT_EQ(parsed.out, build_info::version_text("lumivane-cli"));
+    EXPECT_TRUE(parsed.err.empty());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,31 @@ TEST(LumivaneCli, DevicesListsTheSimulatedInstrument) {
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
     EXPECT_TRUE(lines[0].contains("\tSpectrofluorometer\t")) << lines[0].toStdString();
+}
+
+TEST(LumivaneCli, DevicesExplainsThePortsItCannotOpenAndFails) {
+    auto held = startInstrument();
+    held->dropLink(sim::LinkDrop::Busy); // this test holds the port, as another program would
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LUMIVANE_EXTRA_PORTS",
+                       held->slavePath() + ":1209:0101,/dev/lumivane-no-such-port:1209:0101");
+    process.setProcessEnvironment(environment);
+    startCli(process, {"devices", "--simulate"});
+    const CliRun run = finish(process);
+
+    EXPECT_EQ(run.status, 1);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << run.out.toStdString(); // the simulated instrument is listed
+    EXPECT_TRUE(lines[0].contains("\tSpectrofluorometer\t")) << lines[0].toStdString();
+    EXPECT_TRUE(run.err.contains(QString("%1 is in use by test_cli (process %2): close that "
+                                         "program, then search for devices again\n")
+                                     .arg(held->slavePath())
+                                     .arg(QCoreApplication::applicationPid())))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("/dev/lumivane-no-such-port is no longer there: the instrument "
+                                 "was unplugged or switched off."))
+        << run.err.toStdString();
 }
 
 TEST(LumivaneCli, UsageErrorsExitWithTwo) {

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <LumivaneBuildInfo.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,6 +43,16 @@ TEST(CommandLine, HelpListsBothOptionsOnStandardOutput) {
     EXPECT_NE(parsed.out.find("Run the application with debug logging."), std::string::npos);
     EXPECT_NE(parsed.out.find("--help"), std::string::npos);
     EXPECT_NE(parsed.out.find("Show this message and exit."), std::string::npos);
+    EXPECT_TRUE(parsed.err.empty());
+}
+
+TEST(CommandLine, VersionPrintsTheVersionAndTheSourceRevision) {
+    const auto parsed = parse({"--version"});
+    ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+    EXPECT_EQ(std::get<int>(parsed.result), 0);
+    EXPECT_EQ(parsed.out, std::string("lumivane ") + build_info::VERSION +
+                              "\nSource revision: " + build_info::REVISION + "\n");
+    EXPECT_NE(std::string(build_info::REVISION), "");
     EXPECT_TRUE(parsed.err.empty());
 }
 

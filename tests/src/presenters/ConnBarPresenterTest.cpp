@@ -211,6 +211,36 @@ TEST_F(ConnBarTest, FailingSearchesWarnAndLeaveTheSearchUsable) {
     EXPECT_EQ(view.address_box->count(), 0);
 }
 
+namespace {
+const PortOpenFailure DENIED{"/dev/ttyACM1", PortOpenFault::NoPermission, "Permission denied",
+                             std::nullopt};
+const QString DENIED_TEXT =
+    "You do not have access to /dev/ttyACM1: install the Lumivane package (it grants access to "
+    "its instruments) or add yourself to the dialout group and log in again";
+} // namespace
+
+TEST_F(ConnBarTest, APortThatCannotBeOpenedIsExplainedInTheWarningAndTheStatusBar) {
+    build([] { return DeviceSearch({}, {DENIED}); });
+    presenter->findDevicesStartup();
+    EXPECT_EQ(events, (QStringList{"message " + DENIED_TEXT, "warning " + DENIED_TEXT}));
+    EXPECT_EQ(view.address_box->count(), 0);
+}
+
+TEST_F(ConnBarTest, EachPortThatCannotBeOpenedIsExplainedBesideTheInstrumentFound) {
+    const PortOpenFailure held{"/dev/ttyACM2", PortOpenFault::Busy, "busy", PortHolder{77, "cu"}};
+    build([&] { return DeviceSearch(mapOf({device("/dev/ttyACM0", 5)}), {DENIED, held}); });
+    presenter->findDevices();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->searching(); }));
+    EXPECT_EQ(entries(), QStringList{"SPFA-5 (/dev/ttyACM0)"});
+    const QString heldText = "/dev/ttyACM2 is in use by cu (process 77): close that program, "
+                             "then search for devices again";
+    // The instrument found is connected, and the status bar follows that.
+    EXPECT_EQ(events,
+              (QStringList{"message Searching for devices",
+                           "message Connecting to device at /dev/ttyACM0", "device /dev/ttyACM0",
+                           "warning " + DENIED_TEXT + "\n\n" + heldText}));
+}
+
 TEST(ConnectionToolBar, ControlsHaveAccessibleNamesAndThemeIcons) {
     ConnectionToolBar view;
     EXPECT_EQ(view.contextMenuPolicy(), Qt::PreventContextMenu);

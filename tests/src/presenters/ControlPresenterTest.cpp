@@ -200,7 +200,10 @@ TEST_F(ControlTab, AnUnopenablePortAtConnectionEndsInACommunicationFailure) {
     instrument.simulator().dropLink(sim::LinkDrop::Hangup);
     presenter->deviceChanged(instrument.device());
     ASSERT_TRUE(waitUntil([&] { return events.contains("comm_error"); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(events[0].startsWith("warning:Could not read the White Light Power"))
+    // The port is gone: the warning says so, and what to do, as the device search does.
+    EXPECT_EQ(events[0], "warning:" + instrument.device().address +
+                             " is no longer there: the instrument was unplugged or switched off. "
+                             "Connect it and switch it on, then search for devices again")
         << events.join("|").toStdString();
     EXPECT_EQ(presenter->device, nullptr);
     presenter->disconnectDevice();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <LumivaneBuildInfo.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +151,9 @@ TEST_F(MenuBarTest, InformationWindowsOpenOnceAndEscapeClosesThem) {
     AboutDialog* about = presenter.about_view();
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowTitle(), "About Tavrel Lumivane");
+    EXPECT_EQ(about->version_label->text(), QString("Version %1 (source revision %2)")
+                                                .arg(QString::fromLatin1(build_info::VERSION),
+                                                     QString::fromLatin1(build_info::REVISION)));
     about->license_button->click();
     view.license_action->trigger(); // the same window, still one
     EXPECT_TRUE(presenter.license_view()->isVisible());
