@@ -11,6 +11,7 @@
 #include "util/TaskPool.h"
 #include "util/ThreadWorker.h"
 #include "util/UrlHandler.h"
+#include "views/Accessibility.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
 #include "views/StatusBarView.h"
@@ -148,6 +149,8 @@ void MainWindow::initUI() {
     addToolBar(Qt::TopToolBarArea, connection_tool_bar);
     setStatusBar(status_bar_view);
     setMinimumSize(minimumWindowSize(screen()));
+    // Every toolbar button now exists: each one works through assistive technology too.
+    make_action_buttons_accessible(this);
     readWindowConfig();
 }
 

@@ -207,10 +207,9 @@ bool ControlHandler::_isFluorometer() const {
 }
 
 void ControlHandler::resetSplitters() {
+    view->showOutputSide(!device || _isFluorometer());
     for (QSplitter* splitter : {view->photo_splitter, view->fluoro_splitter, view->all_splitter})
         splitter->setSizes({1, 1});
-    if (device && !_isFluorometer())
-        view->all_splitter->setSizes({1, 0});
 }
 
 void ControlHandler::updateTheme(const QString& theme) {

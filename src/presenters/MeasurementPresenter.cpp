@@ -71,7 +71,9 @@ void MeasurementHandler::_connectView() {
     connect(options_bar->repeat_action, &QAction::toggled, periodic_bar,
             &PeriodicMeasureToolBar::setVisible);
     connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
-    connect(options_bar->run_action, &QAction::triggered, this, &MeasurementHandler::_runTriggered);
+    // The run state from any source (a click, the keyboard, assistive technology's toggle) starts
+    // or stops a scan; the program shows its own changes through setRunning, which tells no one.
+    connect(options_bar->run_action, &QAction::toggled, this, &MeasurementHandler::_runToggled);
 
     connect(list_presenter, &MeasurementListHandler::deleted_signal, this,
             &MeasurementHandler::deleteSpectra);
@@ -145,15 +147,15 @@ void MeasurementHandler::measurementTypeChanged(const QString& type) {
     _updateAxisLabels(type);
 }
 
-void MeasurementHandler::_runTriggered(bool checked) {
+void MeasurementHandler::_runToggled(bool checked) {
     if (!current_device) {
-        options_bar->run_action->setChecked(false);
+        options_bar->setRunning(false);
         return;
     }
     if (checked) {
         if (isRunning()) {
             // A stopped scan is still ending; it must not be replaced while its thread runs.
-            options_bar->run_action->setChecked(false);
+            options_bar->setRunning(false);
             emit message_signal(tr("The previous measurement is still ending."));
             return;
         }
@@ -363,7 +365,7 @@ void MeasurementHandler::_measurementFinished() {
     measurement_model.reset();
     journal_.reset();
     timer->stop();
-    options_bar->run_action->setChecked(false);
+    options_bar->setRunning(false);
     _enableMeasurementUI(true);
     periodic = false;
     auto_save = false;

@@ -121,7 +121,7 @@ private:
     void _connectView();
     void _switchToolbar(const QString& type, bool checked);
     void _updateAxisLabels(const QString& type);
-    void _runTriggered(bool checked);
+    void _runToggled(bool checked);
     void _countdown();
     void _spectrumComplete(const SpectrumPtr& spectrum);
     void _measurementFinished();

@@ -1,5 +1,6 @@
 #include "views/StatusBarView.h"
 
+#include "TavrelWidgets/AccessibleText.h"
 #include "TavrelWidgets/LongTime.h"
 #include "TavrelWidgets/StatusBarSeparator.h"
 #include "util/Defaults.h"
@@ -14,14 +15,18 @@ StatusBar::StatusBar(QWidget* parent)
       remaining_time_label(new QLabel(this)), update_label(new QLabel(this)),
       clear_timer_(new QTimer(this)) {
     setObjectName("status_bar");
-    next_measurement_label->setAccessibleName(tr("Next measurement"));
-    remaining_time_label->setAccessibleName(tr("Remaining time"));
-    update_label->setAccessibleName(tr("Software update"));
+    // A label's accessible name is its message (see _show); what it is for is its description.
+    next_measurement_label->setAccessibleDescription(tr("Next measurement"));
+    remaining_time_label->setAccessibleDescription(tr("Remaining time"));
+    update_label->setAccessibleDescription(tr("Software update"));
     // Links are opened here, and only https ones, never by the label itself.
     update_label->setTextFormat(Qt::RichText);
     update_label->setOpenExternalLinks(false);
     update_label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(update_label, &QLabel::linkActivated, this, &StatusBar::_openLink);
+    // The message area reads its message too, and announces each new one.
+    connect(this, &QStatusBar::messageChanged, this,
+            [this](const QString& message) { show_accessible_text(this, message); });
 
     addPermanentWidget(next_measurement_label);
     addPermanentWidget(new StatusBarSeparator(this));
@@ -37,7 +42,7 @@ StatusBar::StatusBar(QWidget* parent)
 
 void StatusBar::startUpdateCheck() {
     clear_timer_->stop();
-    update_label->setText(tr("Checking for software updates"));
+    _show(update_label, tr("Checking for software updates"));
 }
 
 void StatusBar::updateError() {
@@ -50,27 +55,34 @@ void StatusBar::noUpdateAvailable() {
 
 void StatusBar::updateAvailable(const QString& version) {
     clear_timer_->stop();
-    update_label->setText(QString("<a href=\"%1\">%2</a>")
-                              .arg(QUrl(Defaults::DOWNLOAD_PAGE).toString(QUrl::FullyEncoded),
-                                   tr("Version %1 available").arg(version).toHtmlEscaped()));
+    const QString text = tr("Version %1 available").arg(version);
+    _show(
+        update_label, text,
+        QString("<a href=\"%1\">%2</a>")
+            .arg(QUrl(Defaults::DOWNLOAD_PAGE).toString(QUrl::FullyEncoded), text.toHtmlEscaped()));
 }
 
 void StatusBar::clearError() {
-    update_label->clear();
+    _show(update_label, {});
 }
 
 void StatusBar::changeRemainingTime(const LongTime& remaining, const LongTime& next) {
-    remaining_time_label->setText(tr("Remaining time: %1").arg(remaining.toString()));
-    next_measurement_label->setText(tr("Next measurement in: %1").arg(next.toString()));
+    _show(remaining_time_label, tr("Remaining time: %1").arg(remaining.toString()));
+    _show(next_measurement_label, tr("Next measurement in: %1").arg(next.toString()));
 }
 
 void StatusBar::periodicFinished() {
-    remaining_time_label->clear();
-    next_measurement_label->clear();
+    _show(remaining_time_label, {});
+    _show(next_measurement_label, {});
+}
+
+void StatusBar::_show(QLabel* label, const QString& text, const QString& rich_text) {
+    label->setText(rich_text.isEmpty() ? text : rich_text);
+    show_accessible_text(label, text);
 }
 
 void StatusBar::_showForAWhile(const QString& text) {
-    update_label->setText(text);
+    _show(update_label, text);
     clear_timer_->start();
 }
 

@@ -36,6 +36,9 @@ signals:
     void link_opened(const QUrl& url);
 
 private:
+    // Shows a message (as rich text when given) and makes its plain text the label's accessible
+    // name, announced to assistive technology.
+    void _show(QLabel* label, const QString& text, const QString& rich_text = {});
     void _showForAWhile(const QString& text);
     void _openLink(const QString& link);
 

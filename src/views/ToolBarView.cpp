@@ -40,7 +40,7 @@ ConnectionToolBar::ConnectionToolBar(QWidget* parent)
 
     // Before any other receiver, so that the icon and texts follow the state first.
     connect(connect_action, &QAction::toggled, this, &ConnectionToolBar::connectTriggered);
-    name_action_buttons(this);
+    make_action_buttons_accessible(this);
 }
 
 void ConnectionToolBar::updateTheme() {
@@ -55,7 +55,6 @@ void ConnectionToolBar::connectTriggered(bool checked) {
                                  : tr("Connect to the selected device.");
     connect_action->setText(text);
     connect_action->setStatusTip(text);
-    name_action_buttons(this);
 }
 
 void ConnectionToolBar::_setConnectIcon(bool checked) {

@@ -4,12 +4,15 @@
 #include "TavrelWidgets/SaveLineEdit.h"
 #include "support/QStringPrinting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(ColourSpinBox, ShowsColourTextsAsSixUpperCaseDigits) {
     const std::pair<const char*, const char*> cases[] = {
@@ -73,7 +76,29 @@ TEST(SaveLineEdit, RefusesCharactersFileNamesCannotContain) {
 
 TEST(OutputLCD, ShowsDashesUntilAValueArrives) {
     OutputLCD lcd;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&lcd)->text(QAccessible::Name), "--.---");
     EXPECT_EQ(lcd.digitCount(), 7);
     EXPECT_EQ(lcd.segmentStyle(), QLCDNumber::Flat);
     EXPECT_EQ(lcd.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+// Assistive technology reads what the display shows, whichever way it was given.
+TEST(OutputLCD, ItsAccessibleNameIsTheValueShown) {
+    OutputLCD lcd("0", 9);
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QString read;
+    } cases[] = {
+        {"count", [&] { lcd.display(123456); }, "123456"},
+        {"negative count", [&] { lcd.display(-42); }, "-42"},
+        {"decimal", [&] { lcd.display(512.25); }, "512.25"},
+        {"text", [&] { lcd.display(QString("---.-")); }, "---.-"},
+        {"zero", [&] { lcd.display(0); }, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&lcd)->text(QAccessible::Name), c.read);
+    }
 }

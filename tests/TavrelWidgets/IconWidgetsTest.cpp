@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +43,12 @@ TEST_F(IconWidgetsTest, CheckableControlButtonShowsTheIconOfItsState) {
     EXPECT_EQ(picture(button.icon()), picture(make_icon("ph.stop-fill", Qt::blue)));
     button.setChecked(false);
     EXPECT_EQ(picture(button.icon()), picture(make_icon("ph.play-fill", Qt::blue)));
+    {
+        // The program sets a state without telling anyone: the icon follows all the same.
+        const QSignalBlocker blocker(&button);
+        button.setChecked(true);
+    }
+    EXPECT_EQ(picture(button.icon()), picture(make_icon("ph.stop-fill", Qt::blue)));
 }
 
 TEST_F(IconWidgetsTest, CheckableControlButtonWithOneIconShowsItInBothStates) {

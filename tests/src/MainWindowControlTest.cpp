@@ -335,6 +335,7 @@ TEST_F(PhotometerMainWindowControl, APhotometerShowsOnlyTheAbsorptionSide) {
     open();
     ASSERT_TRUE(waitForWorker());
     EXPECT_TRUE(tab()->uv_tool_bar->isHidden());
+    EXPECT_TRUE(tab()->fluoro_splitter->isHidden());
     EXPECT_EQ(tab()->all_splitter->sizes().value(1), 0);
     shots("control-photometer");
     EXPECT_TRUE(instrument.commandsStartingWith("<MC2").isEmpty());

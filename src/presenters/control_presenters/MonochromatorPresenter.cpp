@@ -3,13 +3,17 @@
 #include "util/UtilityFunctions.h"
 #include "views/control_views/monochromator_views/MonochromatorView.h"
 
+#include <QSignalBlocker>
+
 MonochromatorHandler::MonochromatorHandler(MonochromatorWidget* view, QObject* parent)
     : QObject(parent), view(view), wavelength_display(view->main_view),
       tool_bar(view->main_tool_bar) {
     connect(tool_bar->wavelength_action, &QAction::triggered, this,
             &MonochromatorHandler::_setWavelength);
-    connect(tool_bar->power_switch, &QAbstractButton::clicked, this,
-            &MonochromatorHandler::_switchClicked);
+    // The switch acts on its state, whoever changes it (a click, the keyboard, assistive
+    // technology); where the program sets it, the signal is blocked.
+    connect(tool_bar->power_switch, &QAbstractButton::toggled, this,
+            &MonochromatorHandler::_switchToggled);
 }
 
 void MonochromatorHandler::_setWavelength() {
@@ -21,11 +25,14 @@ void MonochromatorHandler::_setWavelength() {
     spinbox->setFocus();
     const double wavelength = value == spinbox->minimum() ? 0.0 : value;
     emit wavelength_signal(wavelength);
-    if (!tool_bar->power_switch->isChecked())
+    if (!tool_bar->power_switch->isChecked()) {
+        // Setting a wavelength turns the light on already; the switch only shows it.
+        const QSignalBlocker blocker(tool_bar->power_switch);
         tool_bar->power_switch->setChecked(true);
+    }
 }
 
-void MonochromatorHandler::_switchClicked(bool on) {
+void MonochromatorHandler::_switchToggled(bool on) {
     if (on) {
         if (wavelength_)
             emit wavelength_signal(*wavelength_);

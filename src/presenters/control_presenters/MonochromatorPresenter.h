@@ -33,7 +33,7 @@ signals:
 
 private:
     void _setWavelength();
-    void _switchClicked(bool on);
+    void _switchToggled(bool on);
 
     std::optional<double> wavelength_;
 };

@@ -43,11 +43,13 @@ void PhotodetectorHandler::_connectView() {
             &PhotodetectorHandler::_changeBufferLength);
     connect(control_view->grid_button, &QToolButton::toggled, this,
             &PhotodetectorHandler::_showGrid);
-    connect(control_view->play_pause_button, &QToolButton::clicked, this,
+    // The buttons act on their state, so that assistive technology's "Toggle" (which does not
+    // click) does what a click does; where the program sets a state it blocks these signals.
+    connect(control_view->play_pause_button, &QToolButton::toggled, this,
             &PhotodetectorHandler::_readToggled);
     connect(control_view->save_button, &QToolButton::clicked, this,
             &PhotodetectorHandler::saveData);
-    connect(control_view->temp_compensation_button, &QToolButton::clicked, this,
+    connect(control_view->temp_compensation_button, &QToolButton::toggled, this,
             &PhotodetectorHandler::temp_comp_signal);
     connect(plot_view, &DataPlotWidget::cursor_signal, this,
             &PhotodetectorHandler::newCursorPosition);
@@ -102,12 +104,16 @@ void PhotodetectorHandler::resetDisplay(bool new_device, bool temp_comp) {
         lcd->display(0);
     if (new_device) {
         uncheckReadingButton();
+        // The instrument's own setting, shown; nothing is sent back to it.
+        const QSignalBlocker blocker(control_view->temp_compensation_button);
         control_view->temp_compensation_button->setChecked(temp_comp);
     }
 }
 
 void PhotodetectorHandler::uncheckReadingButton() {
-    // Only the clicked signal reaches the worker; setting the state does not click.
+    // Reading has stopped already (or never started): the button shows it, and tells no one.
+    // Its icon follows; its tips follow the user's changes only.
+    const QSignalBlocker blocker(control_view->play_pause_button);
     control_view->play_pause_button->setChecked(false);
 }
 

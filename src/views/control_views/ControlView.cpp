@@ -115,6 +115,10 @@ void ControlArea::showReadingState(bool reading) {
         part->setEnabled(!reading);
 }
 
+void ControlArea::showOutputSide(bool shown) {
+    fluoro_splitter->setVisible(shown);
+}
+
 void ControlArea::updateTheme(const QString& theme) {
     control_tool_bar->updateTheme();
     white_tool_bar->updateTheme(theme);

@@ -60,6 +60,10 @@ public:
     void updateTheme(const QString& theme);
     // While the instrument's state is being read: a notice above the panels, which are locked.
     void showReadingState(bool reading);
+    // The right-hand column (output monochromator, emission detector) is there only on an
+    // instrument that has it; otherwise it is hidden, so that neither assistive technology nor
+    // the splitter handle finds it.
+    void showOutputSide(bool shown);
 
     LightControlToolBar* white_tool_bar;
     LightControlToolBar* uv_tool_bar;

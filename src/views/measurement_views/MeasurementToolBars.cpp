@@ -1,6 +1,7 @@
 #include "MeasurementToolBars.h"
 
 #include "TavrelCommon/Errors.h"
+#include "TavrelWidgets/AccessibleText.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/DirectoryLineEdit.h"
 #include "TavrelWidgets/IconProvider.h"
@@ -278,7 +279,7 @@ OptionsToolBar::OptionsToolBar(QWidget* parent)
     run_action->setCheckable(true);
     addSeparator();
     progress_label = new QLabel(this);
-    progress_label->setAccessibleName(tr("Measurement progress"));
+    progress_label->setAccessibleDescription(tr("Measurement progress"));
     addWidget(progress_label);
     connect(run_action, &QAction::toggled, this, &OptionsToolBar::_runStateChanged);
 }
@@ -288,9 +289,19 @@ void OptionsToolBar::_runStateChanged(bool running) {
     run_action->setStatusTip(running ? tr("Stop the measurement.") : tr("Start a measurement."));
 }
 
+void OptionsToolBar::setRunning(bool running) {
+    {
+        const QSignalBlocker blocker(run_action);
+        run_action->setChecked(running);
+    }
+    _runStateChanged(running);
+}
+
 void OptionsToolBar::setProgress(int done, int total, const QString& left) {
-    progress_label->setText(total > 0 ? tr("Point %1 of %2, %3 left").arg(done).arg(total).arg(left)
-                                      : QString());
+    const QString text =
+        total > 0 ? tr("Point %1 of %2, %3 left").arg(done).arg(total).arg(left) : QString();
+    progress_label->setText(text);
+    show_accessible_text(progress_label, text);
 }
 
 void OptionsToolBar::setEnabled(bool enable) {

@@ -104,6 +104,9 @@ public:
     void updateTheme();
     // "Point 12 of 301, 00:00:25 left" while a scan runs; total 0 clears it.
     void setProgress(int done, int total, const QString& left);
+    // Shows the run state the program has reached (a scan ended, a start refused) without
+    // toggling the run action's signals: only the user's toggles start or stop a scan.
+    void setRunning(bool running);
     // The action of a measurement type; null for any other text.
     QAction* typeAction(const QString& type) const;
     QAction* typeAction(MeasurementKind kind) const;

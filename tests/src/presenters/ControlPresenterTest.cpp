@@ -140,13 +140,15 @@ TEST_F(ControlTab, LiveCountsReachThePanelAndAHalfTypedPowerIsBounded) {
 TEST_F(PhotometerControlTab, APhotometerHidesTheFluorescenceSide) {
     connectInstrument();
     EXPECT_TRUE(view.uv_tool_bar->isHidden());
+    EXPECT_TRUE(view.fluoro_splitter->isHidden());
     EXPECT_EQ(view.all_splitter->sizes().value(1), 0);
     for (const QString prefix : {"<MC2", "<PD2", "<LS2"})
         EXPECT_TRUE(instrument.commandsStartingWith(prefix).isEmpty()) << prefix.toStdString();
 
     view.all_splitter->setSizes({1, 1});
     view.control_tool_bar->reset_action->trigger();
-    EXPECT_EQ(view.all_splitter->sizes().value(1), 0) << "Reset Layout keeps it collapsed";
+    EXPECT_TRUE(view.fluoro_splitter->isHidden()) << "Reset Layout keeps it hidden";
+    EXPECT_EQ(view.all_splitter->sizes().value(1), 0);
     const QList<int> left = view.photo_splitter->sizes();
     EXPECT_LE(std::abs(left.value(0) - left.value(1)), 1);
 

@@ -54,8 +54,8 @@ DataDisplay::DataDisplay(QWidget* parent)
                                                       {"Cursor", cursor_lcd}};
     for (const auto& [caption, lcd] : rows) {
         auto* label = new ResultTitleLabel(tr(caption), this);
-        label->setAccessibleName(label->text());
-        lcd->setAccessibleName(label->text());
+        // The label names the display; the display's own name is the count it shows.
+        label->setBuddy(lcd);
         layout->addWidget(label);
         layout->addWidget(lcd);
     }
