@@ -239,8 +239,9 @@ TEST(CliSafeSaves, AnEntryPlantedAtTheScansNameIsNeitherReplacedNorWrittenThroug
         const QString planted = path.chopped(QString(" (2).csv").size()) + ".csv";
         const QFileInfo entry(planted);
         EXPECT_TRUE(entry.exists() || entry.isSymLink()) << planted.toStdString();
-        if (entry.isFile() && !entry.isSymLink())
+        if (entry.isFile() && !entry.isSymLink()) {
             EXPECT_EQ(readAll(planted), "planted");
+        }
         EXPECT_EQ(readAll(elsewhere), "someone else's file");
         EXPECT_FALSE(QFileInfo::exists(elsewhere + ".missing"));
         EXPECT_EQ(QDir(other).entryList(QDir::Files), QStringList{"file.csv"});
@@ -329,7 +330,7 @@ TEST(CliSafeSaves, VerifyReportsRemovedAndReplacedFiles) {
     const QString spectra = QDir(folder).filePath("spectra");
     ASSERT_TRUE(QDir().mkpath(spectra + "/sub"));
     QStringList saved;
-    for (const QString& name : {"removed", "linked", "dangling", "kept", "sub/gone"}) {
+    for (const QString name : {"removed", "linked", "dangling", "kept", "sub/gone"}) {
         const QString output = name.startsWith("sub/") ? spectra + "/sub" : spectra;
         const CliRun run = runLogged(log, quickScan(output, instrument->slavePath()) +
                                               QStringList{"--name", QFileInfo(name).fileName()});

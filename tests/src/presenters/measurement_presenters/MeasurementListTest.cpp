@@ -314,7 +314,7 @@ TEST(MeasurementList, NamesAndNotesWithControlCharactersAreRefusedWithAMessage) 
     list.handler.notesChanged("line one\n\tindented");
     EXPECT_EQ(spectrum->notes, "line one\n\tindented");
     EXPECT_TRUE(list.warnings.isEmpty());
-    for (const QString notes : {QString("cr\r"), QString("bell\a"), QString(QChar(0x2067))}) {
+    for (const QString& notes : {QString("cr\r"), QString("bell\a"), QString(QChar(0x2067))}) {
         list.handler.notesChanged(notes);
         EXPECT_EQ(spectrum->notes, "line one\n\tindented");
     }
