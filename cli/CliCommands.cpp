@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -363,10 +364,27 @@ QString stateText(SavedFileState state) {
         return "unchanged";
     case SavedFileState::Changed:
         return "changed since it was saved";
+    case SavedFileState::Removed:
+        return "removed since it was saved";
     case SavedFileState::Unknown:
         break;
     }
     return "unknown";
+}
+
+// The files to report for a folder: its CSV and TXT files, and every file the log holds under it
+// that is no longer there as it was saved (removed, or now a link or something else), in path
+// order. A file is reported once, under the name it was found by.
+QStringList folderReport(const QString& folder, const QHash<QString, SavedFileEntry>& entries) {
+    QStringList files = filesToVerify(folder);
+    QSet<QString> keys;
+    for (const QString& file : files)
+        keys.insert(saved_file_key(file));
+    for (const QString& logged : logged_paths_under(folder, entries))
+        if (!keys.contains(logged))
+            files << logged;
+    files.sort();
+    return files;
 }
 
 } // namespace
@@ -387,12 +405,16 @@ int run_verify(const VerifyCommand& command, QTextStream& out, QTextStream& err)
 
     bool allUnchanged = true;
     for (const QString& path : command.paths) {
-        if (!QFileInfo::exists(path)) {
-            say(err, path + ": no such file or folder");
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) {
             allUnchanged = false;
+            if (saved_file_state(path, entries) == SavedFileState::Removed)
+                out << path << ": " << stateText(SavedFileState::Removed) << "\n";
+            else
+                say(err, path + ": no such file or folder");
             continue;
         }
-        const QStringList files = filesToVerify(path);
+        const QStringList files = info.isDir() ? folderReport(path, entries) : QStringList{path};
         if (files.isEmpty()) {
             say(err, path + ": the folder holds no CSV or TXT files");
             allUnchanged = false;

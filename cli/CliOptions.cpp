@@ -2,6 +2,7 @@
 
 #include "TavrelSerial/PortListing.h"
 #include "models/MeasurementKind.h"
+#include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
 
 #include <CLI/CLI.hpp>
@@ -215,9 +216,11 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     auto* verify =
         app.add_subcommand("verify", "Check saved files against the log of saved files.");
     verify->footer("Each file is reported as \"unchanged\", \"changed since it was saved\" or "
-                   "\"unknown\" (not in the\nlog), one line each; the exit status is 0 only when "
-                   "every file is unchanged. The log is\nsaved-files.jsonl in the application's "
-                   "data folder, or the file named by LUMIVANE_SAVED_FILES_LOG.");
+                   "\"unknown\" (not in the\nlog), one line each; a file the log holds under a "
+                   "folder given, or named, that is\ngone is \"removed since it was saved\". The "
+                   "exit status is 0 only when every file is\nunchanged. The log is "
+                   "saved-files.jsonl in the application's data folder, or the file\nnamed by "
+                   "LUMIVANE_SAVED_FILES_LOG.");
     std::vector<std::string> verifyPaths;
     verify
         ->add_option("PATH", verifyPaths,
@@ -277,6 +280,8 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     if (const std::string problem = scanProblem(scanCommand, *scan); !problem.empty())
         return usage(problem);
     scanCommand.name = QString::fromStdString(name);
+    if (const auto problem = spectrum_name_problem(scanCommand.name))
+        return usage("--name: " + problem->toStdString());
     scanCommand.instrument = instrumentChoice(*scan, port, simulate);
     options.command = scanCommand;
     return options;

@@ -90,7 +90,7 @@ void BM_SaveSpectrum(benchmark::State& state) {
     instrument.product_id = "SPF";
     instrument.serial_no = 12;
     for (auto _ : state) {
-        save_spectrum_to(*spectrum, path);
+        save_spectrum_to(*spectrum, path, ExistingFile::Replace);
         if (logged)
             log.record(path, instrument, spectrum->settings);
     }

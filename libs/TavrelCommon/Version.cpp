@@ -81,11 +81,17 @@ Version::Version(std::vector<unsigned long long> release, std::optional<PreRelea
       pre_(pre), post_(post), dev_(dev) {}
 
 std::optional<Version> Version::tryParse(const QString& text) {
-    const auto match = versionPattern().match(text.trimmed());
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > MAX_TEXT_LENGTH)
+        return std::nullopt;
+    const auto match = versionPattern().match(trimmed);
     if (!match.hasMatch())
         return std::nullopt;
+    const QStringList parts = match.captured("release").split('.');
+    if (static_cast<std::size_t>(parts.size()) > MAX_RELEASE_PARTS)
+        return std::nullopt;
     std::vector<unsigned long long> release;
-    for (const QString& part : match.captured("release").split('.')) {
+    for (const QString& part : parts) {
         const auto value = number(part);
         if (!value)
             return std::nullopt; // too large for 64 bits
@@ -110,7 +116,8 @@ std::optional<Version> Version::tryParse(const QString& text) {
 Version Version::parse(const QString& text) {
     if (auto version = tryParse(text))
         return *version;
-    throw InvalidVersion(QString("Invalid version: '%1'").arg(text));
+    const QString shown = text.size() > MAX_TEXT_LENGTH ? text.left(MAX_TEXT_LENGTH) + "..." : text;
+    throw InvalidVersion(QString("Invalid version: '%1'").arg(shown));
 }
 
 QString Version::toString() const {

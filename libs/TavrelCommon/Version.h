@@ -16,9 +16,14 @@ TAVREL_FAILURE_KIND(InvalidVersion, ValueError);
 // numbers ("1.2.0"), optionally followed by a pre-release ("a1", "beta", "rc2", "c", "pre",
 // "preview"), a post-release ("post1", "rev1", "r1") and a development part ("dev3"). Parts may be
 // separated by ".", "-" or "_"; letters may be in any case. Epochs ("1!2.0") and local labels
-// ("+abc") are not accepted.
+// ("+abc") are not accepted, nor is a text longer than MAX_TEXT_LENGTH characters (surrounding
+// blanks aside) or with more than MAX_RELEASE_PARTS release numbers: a version comes from outside
+// (a download, an instrument) and is shown in labels.
 class Version {
 public:
+    static constexpr qsizetype MAX_TEXT_LENGTH = 64;
+    static constexpr std::size_t MAX_RELEASE_PARTS = 8;
+
     enum class PreKind { Alpha, Beta, ReleaseCandidate };
     struct PreRelease {
         PreKind kind;
@@ -26,7 +31,8 @@ public:
         bool operator==(const PreRelease&) const = default;
     };
 
-    // Throws InvalidVersion "Invalid version: '{text}'" when the text does not fit.
+    // Throws InvalidVersion "Invalid version: '{text}'" when the text does not fit (a long text is
+    // cut short in the message).
     static Version parse(const QString& text);
     // The same, or none for a text that does not fit.
     static std::optional<Version> tryParse(const QString& text);

@@ -100,14 +100,16 @@ QString parse_response(const QByteArray& reply) {
 }
 
 QString parse_response(const QString& reply) {
+    // A device that does not know the command says so somewhere in its reply, in any case
+    // ("Invalid Command", "<INVALID>"); the last word alone may not show it.
+    if (reply.contains("invalid", Qt::CaseInsensitive))
+        throw ValueError("Invalid command");
     static const QRegularExpression separators("[: ]");
     QString value = reply.trimmed().split(separators).last();
     if (value.startsWith('<'))
         value.remove(0, 1);
     if (value.endsWith('>'))
         value.chop(1);
-    if (value.contains("invalid"))
-        throw ValueError("Invalid command");
     return value;
 }
 

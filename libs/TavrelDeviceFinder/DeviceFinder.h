@@ -51,8 +51,8 @@ DeviceSearch search_spectrofluorometers();
 TavrelFluorometerDetails probe_spectrofluorometer(const QString& port);
 
 // The value of an identity reply: the last piece after splitting at ":" and blanks, with one
-// leading "<" and one trailing ">" removed. ValueError "Invalid command" when it contains
-// "invalid", or when the bytes are not valid UTF-8.
+// leading "<" and one trailing ">" removed. ValueError "Invalid command" when the reply contains
+// "invalid" in any case ("Invalid Command"), or when the bytes are not valid UTF-8.
 QString parse_response(const QByteArray& reply);
 QString parse_response(const QString& reply);
 

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -20,15 +21,6 @@ QString reason(int error) {
 
 [[noreturn]] void fail(const QString& action, const QString& path, int error) {
     throw FileError(QString("Could not %1 '%2': %3").arg(action, path, reason(error)));
-}
-
-// The file a write to `path` lands in: the end of a chain of symbolic links, or the path itself.
-QString resolvedTarget(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? info.symLinkTarget() : target; // a dangling link names its target
 }
 
 // A new, empty file beside the target, opened for writing; its name is returned in `name`.
@@ -107,31 +99,83 @@ void syncFolder(const QString& target) {
     ::close(fd);
 }
 
+// The most numbered names a save tries before it gives up on a crowded folder.
+constexpr int MAX_NUMBERED_NAMES = 10000;
+
+// Gives `temporary` the name `target` unless an entry stands there: 0, EEXIST, or the system's
+// reason. The temporary name is gone afterwards only on success.
+int takeNameExclusively(const QByteArray& temporary, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // File systems without the exclusive rename: a hard link is never made over an existing entry.
+    if (::link(temporary.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(temporary.constData());
+    return 0;
+}
+
 } // namespace
 
-void write_file_atomically(const QString& file_path, const QByteArray& bytes) {
-    const QString target = resolvedTarget(file_path);
-    const QByteArray targetName = QFile::encodeName(target);
+QString numbered_file_path(const QString& file_path, int n) {
+    const QString name = QFileInfo(file_path).fileName();
+    const QString folder = file_path.left(file_path.size() - name.size());
+    const qsizetype dot = name.lastIndexOf('.');
+    const QString number = QString(" (%1)").arg(n);
+    // A leading dot alone (".profile") is a hidden name, not a suffix.
+    return folder + (dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number);
+}
 
-    struct stat existing {};
-    const bool exists = ::stat(targetName.constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+QString write_file_atomically(const QString& file_path, const QByteArray& bytes,
+                              ExistingFile existing) {
+    if (file_path.contains(QChar(0)))
+        throw FileError(QString("Could not write '%1': the path holds a NUL character")
+                            .arg(QString(file_path).replace(QChar(0), "\\0")));
+    const QFileInfo info(file_path);
+    if (info.fileName().isEmpty())
         fail("write", file_path, EISDIR);
-    if (exists && ::access(targetName.constData(), W_OK) != 0)
+    const QByteArray targetName = QFile::encodeName(file_path);
+
+    // Only a replacement looks at what stands at the name; it never follows a link there.
+    struct stat present {};
+    const bool replacesFile = existing == ExistingFile::Replace &&
+                              ::lstat(targetName.constData(), &present) == 0 &&
+                              !S_ISLNK(present.st_mode);
+    if (replacesFile && S_ISDIR(present.st_mode))
+        fail("write", file_path, EISDIR);
+    if (replacesFile && S_ISREG(present.st_mode) && ::access(targetName.constData(), W_OK) != 0)
         fail("write", file_path, errno);
 
     QByteArray temporaryName;
-    const int fd = createTemporary(target, file_path, temporaryName);
+    const int fd = createTemporary(file_path, file_path, temporaryName);
     TemporaryFile temporary(fd, temporaryName);
-    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+    if (replacesFile && S_ISREG(present.st_mode) && ::fchmod(fd, present.st_mode & 07777) != 0)
         fail("write", file_path, errno);
     writeAll(fd, bytes, file_path);
     if (::fsync(fd) != 0)
         fail("write", file_path, errno);
     if (const int error = temporary.close(); error != 0)
         fail("write", file_path, error);
-    if (::rename(temporary.name().constData(), targetName.constData()) != 0)
-        fail("replace", file_path, errno);
+
+    QString written = file_path;
+    if (existing == ExistingFile::Replace) {
+        // rename() replaces the entry itself, a symbolic link included.
+        if (::rename(temporary.name().constData(), targetName.constData()) != 0)
+            fail("replace", file_path, errno);
+    } else {
+        for (int n = 1;; ++n) {
+            if (n > 1)
+                written = numbered_file_path(file_path, n);
+            const int error = takeNameExclusively(temporary.name(), QFile::encodeName(written));
+            if (error == 0)
+                break;
+            if (error != EEXIST || existing == ExistingFile::Refuse || n >= MAX_NUMBERED_NAMES)
+                fail("create", written, error);
+        }
+    }
     temporary.release();
-    syncFolder(target);
+    syncFolder(written);
+    return written;
 }

@@ -17,7 +17,24 @@ QString csv_field(const QString& text) {
     return '"' + quoted + '"';
 }
 
+// A text that a spreadsheet takes for a formula, once the apostrophes in front are skipped.
+bool startsLikeFormula(const QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == '\'')
+        ++at;
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return at < text.size() && starts.contains(text[at]);
+}
+
 } // namespace
+
+QString formula_safe_text(const QString& text) {
+    return startsLikeFormula(text) ? '\'' + text : text;
+}
+
+QString text_from_formula_safe(const QString& cell) {
+    return cell.startsWith('\'') && startsLikeFormula(cell) ? cell.mid(1) : cell;
+}
 
 QString cell_text(const QVariant& cell) {
     if (cell.isNull() || !cell.isValid())
@@ -48,12 +65,16 @@ QString csv_row(const CellList& row) {
         return "\"\"";
     QStringList fields;
     fields.reserve(row.size());
-    for (const QVariant& cell : row)
-        fields << csv_field(cell_text(cell));
+    for (const QVariant& cell : row) {
+        // Only texts are guarded: a negative number stays a number.
+        const bool text = cell.typeId() == QMetaType::QString;
+        fields << csv_field(text ? formula_safe_text(cell.toString()) : cell_text(cell));
+    }
     return fields.join(',');
 }
 
-void save_to_csv(const DataList& data_list, const QString& file_path, const CsvOptions& options) {
+QString save_to_csv(const DataList& data_list, const QString& file_path,
+                    const CsvOptions& options) {
     qsizetype longest = 0;
     for (const CellList& list : data_list)
         longest = std::max(longest, list.size());
@@ -79,18 +100,17 @@ void save_to_csv(const DataList& data_list, const QString& file_path, const CsvO
     }
     for (const CellList& row : rows)
         text += csv_row(row) + "\r\n";
-    write_file_atomically(file_path, text.toUtf8());
+    return write_file_atomically(file_path, text.toUtf8(), options.existing);
 }
 
-void save_to_file(const DataList& data_list, const QString& file_path) {
+QString save_to_file(const DataList& data_list, const QString& file_path, ExistingFile existing) {
     const QString name = QFileInfo(file_path).fileName();
     const qsizetype dot = name.lastIndexOf('.');
     // A leading dot alone (".profile") is a hidden name, not a suffix.
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
-    if (suffix == ".csv") {
-        save_to_csv(data_list, file_path, {.headers = std::nullopt, .column_format = false});
-        return;
-    }
+    if (suffix == ".csv")
+        return save_to_csv(data_list, file_path,
+                           {.headers = std::nullopt, .column_format = false, .existing = existing});
     if (suffix != ".txt")
         throw InvalidFileTypeError(QString("Invalid file type: %1.").arg(suffix));
 
@@ -102,7 +122,7 @@ void save_to_file(const DataList& data_list, const QString& file_path) {
             text.chop(1);
         text += '\n'; // the platform's line end on the systems this program runs on
     }
-    write_file_atomically(file_path, text.toUtf8());
+    return write_file_atomically(file_path, text.toUtf8(), existing);
 }
 
 void saveToFile(const DataList& data_list, const QString& file_path) {

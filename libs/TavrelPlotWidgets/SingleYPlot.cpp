@@ -416,7 +416,8 @@ bool SingleYPlot::saveImage(const QString& path, const QSize& size, QString* err
             painter.end();
         }
         try {
-            write_file_atomically(path, svg.data());
+            // The save dialog has asked before an existing file is replaced.
+            write_file_atomically(path, svg.data(), ExistingFile::Replace);
         } catch (const FileError& failure) {
             problem = failure.message();
         }

@@ -5,11 +5,14 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <cerrno>
 #include <system_error>
@@ -28,8 +31,11 @@ QString reason(int error) {
 // An open log file, locked for this process until it is closed.
 class LockedLog {
 public:
+    // Opened without waiting: something other than a file at the log's path (a pipe) is refused
+    // by the caller instead of blocking the open.
     explicit LockedLog(const QByteArray& name)
-        : fd_(::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644)) {}
+        : fd_(::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                     0644)) {}
     ~LockedLog() {
         if (fd_ >= 0)
             ::close(fd_); // releases the lock
@@ -42,10 +48,17 @@ private:
     int fd_;
 };
 
-int lockInterruptibly(int fd) {
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR)
+// Takes the exclusive lock, waiting at most `wait` for another holder to let go: 0, EWOULDBLOCK
+// when the wait ran out, or the system's reason.
+int lockWithin(int fd, std::chrono::milliseconds wait) {
+    QDeadlineTimer deadline(wait);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
             return errno;
+        if (deadline.hasExpired())
+            return EWOULDBLOCK;
+        QThread::msleep(10);
+    }
     return 0;
 }
 
@@ -64,10 +77,21 @@ void appendLine(const QString& log_path, QByteArray line) {
     const LockedLog log(QFile::encodeName(log_path));
     if (log.fd() < 0)
         fail(errno);
-    if (const int error = lockInterruptibly(log.fd()); error != 0)
-        fail(error);
     struct stat status {};
     if (::fstat(log.fd(), &status) != 0)
+        fail(errno);
+    if (!S_ISREG(status.st_mode))
+        throw SavedFilesLogError(
+            QString("Could not write the saved-files log '%1': it is not a file").arg(log_path));
+    if (const int error = lockWithin(log.fd(), SavedFilesLog::LOCK_WAIT); error == EWOULDBLOCK)
+        throw SavedFilesLogError(
+            QString("Could not write the saved-files log '%1': another program has held its lock "
+                    "for more than %2 s")
+                .arg(log_path)
+                .arg(SavedFilesLog::LOCK_WAIT.count() / 1000.0));
+    else if (error != 0)
+        fail(error);
+    if (::fstat(log.fd(), &status) != 0) // the size another program left behind
         fail(errno);
     if (status.st_size > 0) {
         char last = '\n';
@@ -126,20 +150,29 @@ QString SavedFilesLog::defaultPath() {
 SavedFilesLog::SavedFilesLog(QString log_path) : path_(std::move(log_path)) {}
 
 QString saved_file_key(const QString& file_path) {
-    const QFileInfo info(file_path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QFileInfo info(QDir::cleanPath(QFileInfo(file_path).absoluteFilePath()));
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return info.absoluteFilePath();
+    return folder == "/" ? folder + info.fileName() : folder + "/" + info.fileName();
 }
 
 std::optional<std::pair<QByteArray, qint64>> file_digest(const QString& file_path) {
-    QFile file(file_path);
-    if (QFileInfo(file_path).isDir() || !file.open(QIODevice::ReadOnly))
+    const QByteArray name = QFile::encodeName(file_path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 size = 0;
     QByteArray block(1 << 16, Qt::Uninitialized);
     while (true) {
-        const qint64 read = file.read(block.data(), block.size());
+        const ssize_t read = ::read(fd, block.data(), static_cast<size_t>(block.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
         if (read < 0)
             return std::nullopt;
         if (read == 0)
@@ -155,7 +188,7 @@ SavedFileEntry SavedFilesLog::record(const QString& file_path,
                                      const std::optional<MeasurementSettings>& settings) const {
     SavedFileEntry entry;
     entry.path = saved_file_key(file_path);
-    const auto digest = file_digest(entry.path);
+    const auto digest = file_digest(file_path);
     if (!digest)
         throw SavedFilesLogError(
             QString("Could not read '%1' back to record it in the saved-files log").arg(file_path));
@@ -235,8 +268,27 @@ SavedFileState saved_file_state(const QString& file_path,
     const auto found = entries.constFind(saved_file_key(file_path));
     if (found == entries.constEnd())
         return SavedFileState::Unknown;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(file_path).constData(), &status) != 0 && errno == ENOENT)
+        return SavedFileState::Removed;
     const auto digest = file_digest(file_path);
     if (!digest || digest->second != found->size || digest->first != found->sha256)
         return SavedFileState::Changed;
     return SavedFileState::Unchanged;
+}
+
+QStringList logged_paths_under(const QString& folder,
+                               const QHash<QString, SavedFileEntry>& entries) {
+    // The folder is named by the user: it is resolved whole, a link to a folder included.
+    QString prefix = QFileInfo(folder).canonicalFilePath();
+    if (prefix.isEmpty())
+        prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    QStringList paths;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        if (it.key().startsWith(prefix))
+            paths << it.key();
+    paths.sort();
+    return paths;
 }

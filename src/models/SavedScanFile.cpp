@@ -17,11 +17,11 @@ QString spectrum_file_name(const Spectrum& spectrum) {
 }
 
 QString save_spectrum(const Spectrum& spectrum, const QString& folder) {
-    const QString path = QDir(folder).filePath(spectrum_file_name(spectrum));
-    save_spectrum_to(spectrum, path);
-    return path;
+    return save_spectrum_to(spectrum, QDir(folder).filePath(spectrum_file_name(spectrum)),
+                            ExistingFile::NextFreeName);
 }
 
-void save_spectrum_to(const Spectrum& spectrum, const QString& path) {
-    save_to_csv(spectrum.dataForCsv(), path, {.headers = spectrum.getHeaders(true)});
+QString save_spectrum_to(const Spectrum& spectrum, const QString& path, ExistingFile existing) {
+    return save_to_csv(spectrum.dataForCsv(), path,
+                       {.headers = spectrum.getHeaders(true), .existing = existing});
 }

@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelCommon/TextForm.h"
 #include "TavrelFileFunctions/AtomicWrite.h"
+#include "models/data_models/SpectrumText.h"
 #include "util/DataFolder.h"
 
 #include <QDateTime>
@@ -188,6 +189,8 @@ public:
         const QJsonObject object = value.toObject();
         auto reference = std::make_shared<Spectrum>();
         reference->name = text(object, "name");
+        if (const auto problem = spectrum_name_problem(reference->name))
+            fail("the reference's " + problem->mid(4));
         reference->measurement_type = text(object, "measurement_type");
         reference->timestamp = text(object, "timestamp");
         reference->colour = text(object, "colour");
@@ -375,6 +378,8 @@ RecoveredScan read_scan_journal(const QString& path) {
     scan.path = path;
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->name = head.text(header, "name");
+    if (const auto problem = spectrum_name_problem(spectrum->name))
+        head.fail(*problem);
     spectrum->measurement_type = head.text(header, "measurement_type");
     spectrum->timestamp = head.text(header, "timestamp");
     spectrum->colour = head.text(header, "colour");

@@ -2,8 +2,11 @@
 
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementKind.h"
+#include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
 #include "util/UtilityFunctions.h"
+
+#include "TavrelFileFunctions/TavrelFileFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -263,13 +266,18 @@ QString readDetails(const Reader& reader, const QList<Row>& rows, qsizetype name
             reader.fail(rows[i].line, QString("\"%1\" stands where \"%2\" is expected")
                                           .arg(rows[i].cells[nameColumn], DETAIL_NAMES[i]));
     }
-    const auto value = [&](qsizetype i) { return rows[i].cells[valueColumn]; };
+    // Texts that a spreadsheet would take for formulas are saved with an apostrophe in front.
+    const auto value = [&](qsizetype i) {
+        return text_from_formula_safe(rows[i].cells[valueColumn]);
+    };
     const auto wrong = [&](qsizetype i, const QString& expected) {
         reader.fail(
             rows[i].line,
             QString("the %1 \"%2\" is not %3").arg(rows[i].cells[nameColumn], value(i), expected));
     };
     spectrum.name = value(0);
+    if (const auto problem = spectrum_name_problem(spectrum.name))
+        reader.fail(rows[0].line, *problem);
     spectrum.measurement_type = value(1);
     if (!kind_from_text(spectrum.measurement_type))
         wrong(1, "a measurement type");
@@ -280,7 +288,11 @@ QString readDetails(const Reader& reader, const QList<Row>& rows, qsizetype name
     if (!colourForm.match(spectrum.colour).hasMatch())
         wrong(3, "a colour (# and six hexadecimal digits)");
     spectrum.notes = value(4);
+    if (const auto problem = spectrum_notes_problem(spectrum.notes))
+        reader.fail(rows[4].line, *problem);
     const QString referenceName = value(5);
+    if (const auto problem = spectrum_name_problem(referenceName))
+        reader.fail(rows[5].line, "the reference's " + problem->mid(4));
     if (!hasReference && referenceName != "None")
         reader.fail(rows[5].line, QString("the reference \"%1\" is named, but the file holds no "
                                           "reference counts")

@@ -9,6 +9,7 @@
 #include "models/MeasurementList.h"
 #include "models/ScanJournal.h"
 #include "models/SpectrumFileReader.h"
+#include "models/data_models/SpectrumText.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
@@ -219,6 +220,11 @@ void MeasurementHandler::startMeasurement() {
             view->showMeasurementWarning(problem);
             return;
         }
+    }
+    if (const auto problem = spectrum_name_problem(current_bar->measurement_name())) {
+        _measurementFinished();
+        view->showMeasurementWarning(tr(NAME_REFUSED).arg(*problem));
+        return;
     }
     const bool repeating = !periodic_bar->isHidden();
     if (repeating) {

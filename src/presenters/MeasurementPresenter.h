@@ -42,6 +42,7 @@ public:
         "but its points would be lost if the program stopped unexpectedly.";
 
     static constexpr const char* RECOVERED_SUFFIX = " (recovered)";
+    static constexpr const char* NAME_REFUSED = "The measurement name cannot be used: %1.";
     static constexpr int FIRST_LOADED_INDEX = 1000000;
     // Opened spectra join the list this many at a time, one event-loop pass each.
     static constexpr qsizetype OPEN_CHUNK = 100;

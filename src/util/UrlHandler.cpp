@@ -42,6 +42,8 @@ bool isLoopback(const QString& host) {
 
 std::optional<Version> readVersion(QString text) {
     text = text.trimmed();
+    if (text.size() > Version::MAX_TEXT_LENGTH)
+        return std::nullopt; // shown in a label: a long text is not a version
     text.replace('-', '.');
     while (text.startsWith('v'))
         text.remove(0, 1);

@@ -28,6 +28,20 @@ TEST(Version, RejectsTextsThatAreNoVersion) {
     } catch (const ValueError& error) {
         EXPECT_EQ(error.message(), "Invalid version: 'abc'");
     }
+
+    // Limits: the release parts and the length of the text (blanks around it aside).
+    EXPECT_TRUE(Version::tryParse("1.2.3.4.5.6.7.8"));
+    EXPECT_FALSE(Version::tryParse("1.2.3.4.5.6.7.8.9"));
+    const QString longest = "1." + QString(Version::MAX_TEXT_LENGTH - 2, '0');
+    EXPECT_TRUE(Version::tryParse("  " + longest + "  "));
+    EXPECT_FALSE(Version::tryParse(longest + "0"));
+    const QString huge = "1" + QString(".1").repeated(5000);
+    try {
+        Version::parse(huge);
+        ADD_FAILURE() << "a version of 5001 parts was accepted";
+    } catch (const ValueError& error) {
+        EXPECT_LE(error.message().size(), 100) << "the message quotes the text cut short";
+    }
 }
 
 TEST(Version, OrdersByReleaseThenDevPreReleasePost) {

@@ -208,14 +208,15 @@ TEST(DeviceFinder, ParsesIdentityReplies) {
         {"<<x>>", "<x>"},
         {"", ""},
         {"  <device TSF-A200>  ", "TSF-A200"},
-        {"<invalid command>", "command"},
         {"a:b c", "c"},
         {"<>", ""},
     };
     for (const auto& [reply, value] : cases)
         EXPECT_EQ(parse_response(reply), value) << reply.constData();
-    EXPECT_THROW(parse_response(QByteArray("<serial invalid>")), ValueError);
-    EXPECT_NO_THROW(parse_response(QByteArray("<serial Invalid>"))); // lower case only
+    // A device that does not know the probe says "invalid" somewhere, in any case.
+    for (const QByteArray reply : {"<serial invalid>", "<serial Invalid>", "Invalid Command",
+                                   "<invalid command>", "<INVALID>\r\n", "error: InVaLiD"})
+        EXPECT_THROW(parse_response(reply), ValueError) << reply.constData();
     EXPECT_THROW(parse_response(QByteArray("<serial \xff>")), ValueError);
 }
 

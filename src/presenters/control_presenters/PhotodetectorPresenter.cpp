@@ -10,7 +10,7 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 #include "TavrelWidgets/WidgetUtilities.h"
-#include "models/SavedFilesLog.h"
+#include "models/SavedFilesRecorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +29,7 @@ PhotodetectorHandler::PhotodetectorHandler(PhotodetectorWidget* view, QObject* p
       data_view(view->data_display), last_dir_(QDir::homePath()),
       plot_limiter_(new RateLimiter(
           PLOT_UPDATES_PER_SECOND, [this] { _redrawPlot(); }, this)),
+      recorder_(new SavedFilesRecorder(this)),
       logger_(get_logger("src.presenters.control_presenters.PhotodetectorPresenter")) {
     _showGrid(control_view->grid_button->isChecked());
     _connectView();
@@ -51,6 +52,7 @@ void PhotodetectorHandler::_connectView() {
             &PhotodetectorHandler::saveData);
     connect(control_view->temp_compensation_button, &QToolButton::toggled, this,
             &PhotodetectorHandler::temp_comp_signal);
+    connect(recorder_, &SavedFilesRecorder::failed_signal, this, &PhotodetectorHandler::_notLogged);
     connect(plot_view, &DataPlotWidget::cursor_signal, this,
             &PhotodetectorHandler::newCursorPosition);
 }
@@ -173,7 +175,8 @@ void PhotodetectorHandler::saveData() {
     for (std::size_t i = 0; i < signal_data_.size(); ++i)
         rows.append(CellList{signal_data_.at(i)});
     try {
-        save_to_file(rows, path);
+        // The save dialog has asked before an existing file is replaced.
+        save_to_file(rows, path, ExistingFile::Replace);
     } catch (const FileError&) {
         log_traceback(logger_, ErrorInfo::current());
         const QString message = tr("Error saving data to %1").arg(path);
@@ -181,16 +184,14 @@ void PhotodetectorHandler::saveData() {
         emit save_failed_signal(message);
         return;
     }
-    try {
-        record_saved_file(path, instrument_, std::nullopt);
-    } catch (const SavedFilesLogError& error) {
-        log_traceback(logger_, ErrorInfo::current());
-        const QString message = tr(NOT_LOGGED).arg(path, error.message());
-        emit message_signal(message);
-        emit save_failed_signal(message);
-        return;
-    }
+    recorder_->record(path, instrument_, std::nullopt);
     emit message_signal(tr("Data saved to %1").arg(path));
+}
+
+void PhotodetectorHandler::_notLogged(const QString& path, const QString& reason) {
+    const QString message = tr(NOT_LOGGED).arg(path, reason);
+    emit message_signal(message);
+    emit save_failed_signal(message);
 }
 
 void PhotodetectorHandler::setInstrument(

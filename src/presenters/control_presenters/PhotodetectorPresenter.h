@@ -12,6 +12,7 @@
 class DataDisplay;
 class DataPlotWidget;
 class PhotodetectorWidget;
+class SavedFilesRecorder;
 class PlotControlWidget;
 class RateLimiter;
 
@@ -62,7 +63,8 @@ signals:
     void read_toggle_signal(bool read);
     void auto_baseline_signal();
     void temp_comp_signal(bool state);
-    // "Data saved to {path}", "Error saving data to {path}" or NOT_LOGGED.
+    // "Data saved to {path}", "Error saving data to {path}", or NOT_LOGGED once the log has
+    // refused the file's entry (recorded off the GUI thread, after "Data saved to").
     void message_signal(const QString& message);
     // A save that failed, as a message for the user's warning dialog.
     void save_failed_signal(const QString& message);
@@ -73,6 +75,7 @@ private:
     void _changeBufferLength();
     void _showGrid(bool shown);
     void _redrawPlot();
+    void _notLogged(const QString& path, const QString& reason);
 
     QString last_dir_;
     std::optional<TavrelFluorometerDetails> instrument_;
@@ -83,5 +86,6 @@ private:
     QVector<double> x_values_; // 1, 2, ... up to the capacity, shared with the curve
     bool plot_stale_ = false;
     RateLimiter* plot_limiter_;
+    SavedFilesRecorder* recorder_;
     Logger logger_;
 };

@@ -7,8 +7,9 @@
 #include "models/DataTable.h"
 #include "models/MeasurementKind.h"
 #include "models/MeasurementList.h"
-#include "models/SavedFilesLog.h"
+#include "models/SavedFilesRecorder.h"
 #include "models/SavedScanFile.h"
+#include "models/data_models/SpectrumText.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "util/UtilityFunctions.h"
 #include "views/measurement_views/DetailsView.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 Logger logger() {
@@ -46,7 +49,8 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
       data_table(view->data_table),
       details_presenter(new MeasurementDetailsHandler(view->details_view, view->settings_view,
                                                       view->data_table, this)),
-      list_model(new MeasurementList(this)), last_dir(QDir::homePath()) {
+      list_model(new MeasurementList(this)), last_dir(QDir::homePath()),
+      recorder_(new SavedFilesRecorder(this)) {
     list_model->setIconMaker([](const Spectrum& spectrum) -> QVariant {
         const MeasurementKindInfo* kind = find_kind(spectrum.measurement_type);
         return QVariant::fromValue(
@@ -77,6 +81,10 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
             &MeasurementListHandler::notesChanged);
     connect(details_presenter, &MeasurementDetailsHandler::reference_signal, this,
             &MeasurementListHandler::referenceChanged);
+    connect(recorder_, &SavedFilesRecorder::recorded_signal, this,
+            [this](const QString& path) { _recordFinished(path, {}); });
+    connect(recorder_, &SavedFilesRecorder::failed_signal, this,
+            &MeasurementListHandler::_recordFinished);
 }
 
 SpectrumPtr MeasurementListHandler::current_spectrum() const {
@@ -192,6 +200,11 @@ void MeasurementListHandler::nameChanged(const QString& new_name) {
         details_presenter->setName(spectrum->name);
         return;
     }
+    if (const auto problem = spectrum_name_problem(new_name)) {
+        details_presenter->setName(spectrum->name);
+        emit warning_signal(QString(NAME_REFUSED).arg(*problem));
+        return;
+    }
     spectrum->name = new_name;
     list_model->refresh(spectrum);
     if (spectrum->is_reference) {
@@ -215,8 +228,15 @@ void MeasurementListHandler::colourChanged(const QString& new_colour) {
 }
 
 void MeasurementListHandler::notesChanged(const QString& text) {
-    if (const SpectrumPtr spectrum = current_spectrum())
-        spectrum->notes = text;
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum || text == spectrum->notes)
+        return;
+    // The field keeps the text, so that the user can mend it.
+    if (const auto problem = spectrum_notes_problem(text)) {
+        emit warning_signal(QString(NOTES_REFUSED).arg(*problem));
+        return;
+    }
+    spectrum->notes = text;
 }
 
 void MeasurementListHandler::referenceChanged(int index) {
@@ -278,8 +298,6 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
     TabSettings().setLastDir(last_dir);
 
     QStringList failed;
-    QStringList unlogged;
-    QString logFailure;
     for (const SpectrumPtr& spectrum : spectra) {
         QString path;
         try {
@@ -290,16 +308,10 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
             failed << spectrum->name;
             continue;
         }
-        try {
-            record_saved_file(path, spectrum->instrument, spectrum->settings);
-        } catch (const SavedFilesLogError& error) {
-            log_traceback(logger(), ErrorInfo::current());
-            unlogged << spectrum->name;
-            logFailure = error.message();
-        }
+        ++records_pending_;
+        recording_names_.insert(path, spectrum->name);
+        recorder_->record(path, spectrum->instrument, spectrum->settings);
     }
-    if (!unlogged.isEmpty())
-        emit warning_signal(QString(NOT_LOGGED_WARNING).arg(unlogged.join(", "), logFailure));
     if (failed.isEmpty())
         return true;
     emit warning_signal(QString("The following spectra could not be saved due to an error: "
@@ -310,18 +322,55 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
     return false;
 }
 
+namespace {
+
+// The regular file standing at the path (device, inode), without following a link there.
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
+}
+
+} // namespace
+
 QString MeasurementListHandler::_saveSpectrum(const SpectrumPtr& spectrum, const QString& folder) {
-    const QString name = spectrum_file_name(*spectrum);
-    QString path = QDir(folder).filePath(name);
-    for (int copy = 2; QFileInfo::exists(path) && written_files_.value(path) != spectrum.get();
-         ++copy) {
-        QString numbered = name;
-        numbered.insert(numbered.size() - QString(".csv").size(), QString(" (%1)").arg(copy));
-        path = QDir(folder).filePath(numbered);
+    const QString first = QDir(folder).filePath(spectrum_file_name(*spectrum));
+    // The numbered names in turn, up to the first that nothing stands at.
+    for (int n = 1;; ++n) {
+        const QString path = n == 1 ? first : numbered_file_path(first, n);
+        const auto identity = fileIdentity(path);
+        if (!identity && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
+            break;
+        const auto written = written_files_.constFind(path);
+        if (identity && written != written_files_.constEnd() &&
+            written->spectrum.lock() == spectrum &&
+            std::pair(written->device, written->inode) == *identity) {
+            save_spectrum_to(*spectrum, path, ExistingFile::Replace);
+            _rememberFile(spectrum, path);
+            return path;
+        }
     }
-    save_spectrum_to(*spectrum, path);
-    written_files_.insert(path, spectrum.get());
+    const QString path = save_spectrum_to(*spectrum, first, ExistingFile::NextFreeName);
+    _rememberFile(spectrum, path);
     return path;
+}
+
+void MeasurementListHandler::_rememberFile(const SpectrumPtr& spectrum, const QString& path) {
+    if (const auto identity = fileIdentity(path))
+        written_files_.insert(path, {spectrum, identity->first, identity->second});
+}
+
+void MeasurementListHandler::_recordFinished(const QString& path, const QString& failure) {
+    const QString name = recording_names_.take(path);
+    if (!failure.isEmpty()) {
+        unlogged_ << name;
+        log_failure_ = failure;
+    }
+    if (--records_pending_ > 0 || unlogged_.isEmpty())
+        return;
+    emit warning_signal(QString(NOT_LOGGED_WARNING).arg(unlogged_.join(", "), log_failure_));
+    unlogged_.clear();
 }
 
 bool MeasurementListHandler::hasUnsavedSpectra() const {

@@ -8,9 +8,11 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class MeasurementDetailsHandler;
+class SavedFilesRecorder;
 class MeasurementList;
 class MeasurementListSideBar;
 class MeasurementListView;
@@ -28,6 +30,8 @@ public:
         "Selected reference spectrum length does not match measurement length.";
     static constexpr const char* WAVELENGTH_WARNING =
         "Selected reference spectrum was measured at other wavelengths than this measurement.";
+    static constexpr const char* NAME_REFUSED = "The name cannot be used: %1.";
+    static constexpr const char* NOTES_REFUSED = "The notes cannot be kept: %1.";
     // "{names}" are the spectra saved but not recorded, "{reason}" the log's failure.
     static constexpr const char* NOT_LOGGED_WARNING =
         "The following spectra were saved, but could not be recorded in the log of saved files: "
@@ -92,10 +96,24 @@ signals:
 private:
     void _selectionChanged(const QModelIndexList& selected, const QModelIndexList& deselected);
     void _checkStateChanged(const SpectrumPtr& spectrum);
-    // Writes one spectrum's file; a name taken by a file this spectrum did not write gets a
-    // " (2)", " (3)" ... suffix. Throws FileError.
-    // Writes the spectrum's file and gives its path; throws FileError.
+    // Writes one spectrum's file and gives its path. Saved again into the same folder, a spectrum
+    // replaces the file it wrote there while that file is still the one it wrote; any other entry
+    // at the name (another spectrum's file, a link, a folder) makes it take the next free
+    // " (2)", " (3)" ... name. Throws FileError.
     QString _saveSpectrum(const SpectrumPtr& spectrum, const QString& folder);
+    void _rememberFile(const SpectrumPtr& spectrum, const QString& path);
+    void _recordFinished(const QString& path, const QString& failure);
 
-    QHash<QString, const Spectrum*> written_files_;
+    // A file this presenter wrote: whose it is, and which file (device, inode) it was.
+    struct WrittenFile {
+        std::weak_ptr<Spectrum> spectrum;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    QHash<QString, WrittenFile> written_files_;
+    SavedFilesRecorder* recorder_;
+    int records_pending_ = 0;
+    QHash<QString, QString> recording_names_; // path -> spectrum name, until recorded
+    QStringList unlogged_;
+    QString log_failure_;
 };

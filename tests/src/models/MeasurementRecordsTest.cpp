@@ -153,8 +153,11 @@ TEST(Spectrum, CsvFileMatchesTheDocumentedLayoutByteForByte) {
                                 ",,,Light Power (%),100\r\n";
     EXPECT_EQ(readAll(path), expected);
 
-    // Saving again gives the same file and leaves the spectrum's own lists untouched.
-    save_spectrum(*spectrum, folder);
+    // Saving again gives the same bytes under the next free name, the first file left as it was,
+    // and leaves the spectrum's own lists untouched.
+    EXPECT_EQ(save_spectrum(*spectrum, folder),
+              folder + "/2024-05-01_12-00-00 Absorbance 1 (2).csv");
+    EXPECT_EQ(readAll(folder + "/2024-05-01_12-00-00 Absorbance 1 (2).csv"), expected);
     EXPECT_EQ(readAll(path), expected);
     EXPECT_EQ(spectrum->wavelengths.size(), 3);
     EXPECT_EQ(spectrum->counts.size(), 3);

@@ -1,4 +1,5 @@
 #include "models/SavedFilesLog.h"
+#include "models/SavedFilesRecorder.h"
 
 #include "util/Defaults.h"
 
@@ -15,8 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,7 +130,104 @@ TEST_F(SavedFilesLogTest, TellsUnchangedChangedAndUnknownFilesApart) {
     EXPECT_EQ(saved_file_state(resaved, entries), SavedFileState::Unchanged);
     EXPECT_EQ(saved_file_state(unknown, entries), SavedFileState::Unknown);
     QFile::remove(kept);
-    EXPECT_EQ(saved_file_state(kept, entries), SavedFileState::Changed);
+    EXPECT_EQ(saved_file_state(kept, entries), SavedFileState::Removed);
+}
+
+// What stands at a saved file's path now: only the regular file as it was saved is unchanged; a
+// link is never followed, not even to another saved file that is itself unchanged.
+TEST_F(SavedFilesLogTest, APathWhereSomethingElseNowStandsIsChangedOrRemoved) {
+    const QString other = dataFile("other.csv", "same\r\n");
+    log.record(other, std::nullopt, std::nullopt);
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> replace;
+        SavedFileState expected;
+    };
+    const Case cases[] = {
+        {"left alone", [](const QString&) {}, SavedFileState::Unchanged},
+        {"removed", [](const QString& path) { QFile::remove(path); }, SavedFileState::Removed},
+        {"link to another saved file",
+         [&](const QString& path) {
+             QFile::remove(path);
+             QFile::link(other, path);
+         },
+         SavedFileState::Changed},
+        {"dangling link",
+         [&](const QString& path) {
+             QFile::remove(path);
+             QFile::link(folder + "/nowhere.csv", path);
+         },
+         SavedFileState::Changed},
+        {"folder",
+         [](const QString& path) {
+             QFile::remove(path);
+             QDir().mkdir(path);
+         },
+         SavedFileState::Changed},
+        {"pipe",
+         [](const QString& path) {
+             QFile::remove(path);
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+         },
+         SavedFileState::Changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dataFile(QString(c.name) + ".csv", "same\r\n");
+        log.record(path, std::nullopt, std::nullopt);
+        c.replace(path);
+        EXPECT_EQ(saved_file_state(path, log.latestEntries()), c.expected);
+    }
+}
+
+TEST_F(SavedFilesLogTest, TheKeyResolvesTheFoldersButNeverTheFileItself) {
+    ASSERT_TRUE(QDir().mkpath(folder + "/real/day"));
+    ASSERT_TRUE(QFile::link(folder + "/real", folder + "/linked"));
+    const QString saved = dataFile("real/day/a.csv", "1\r\n");
+    ASSERT_TRUE(QFile::link(saved, folder + "/real/day/b.csv"));
+    const QString real = QFileInfo(folder).canonicalFilePath() + "/real/day/";
+    EXPECT_EQ(saved_file_key(folder + "/linked/day/../day/./a.csv"), real + "a.csv");
+    EXPECT_EQ(saved_file_key(folder + "/real/day/b.csv"), real + "b.csv");
+    EXPECT_EQ(saved_file_key(folder + "/linked/day/gone.csv"), real + "gone.csv");
+
+    log.record(folder + "/linked/day/a.csv", std::nullopt, std::nullopt);
+    log.record(saved, std::nullopt, std::nullopt);
+    dataFile("c.csv", "2\r\n");
+    log.record(folder + "/c.csv", std::nullopt, std::nullopt);
+    const auto entries = log.latestEntries();
+    EXPECT_EQ(entries.size(), 2) << "one entry per file, however it was named";
+    EXPECT_EQ(logged_paths_under(folder + "/linked", entries), QStringList{real + "a.csv"});
+    EXPECT_EQ(logged_paths_under(folder + "/real/day/", entries), QStringList{real + "a.csv"});
+    EXPECT_EQ(logged_paths_under(folder + "/rea", entries), QStringList{});
+}
+
+// Another program holding the log's lock makes a record fail after a bounded wait; the data file
+// stays, and the log takes entries again once the lock is let go.
+TEST_F(SavedFilesLogTest, ALockHeldByAnotherProgramFailsTheRecordInsteadOfHanging) {
+    const QString data = dataFile("data.csv", "1\r\n");
+    log.record(data, std::nullopt, std::nullopt);
+    const int holder = ::open(QFile::encodeName(log.path()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    try {
+        log.record(data, std::nullopt, std::nullopt);
+        ADD_FAILURE() << "expected a SavedFilesLogError";
+    } catch (const SavedFilesLogError& error) {
+        EXPECT_TRUE(error.message().contains("another program has held its lock for more than"))
+            << error.message().toStdString();
+    }
+    ::close(holder);
+    EXPECT_EQ(readAll(data), "1\r\n");
+    EXPECT_EQ(lines().size(), 1);
+    log.record(data, std::nullopt, std::nullopt);
+    EXPECT_EQ(lines().size(), 2);
+}
+
+TEST_F(SavedFilesLogTest, ALogPathThatIsNotAFileIsRefusedAtOnce) {
+    const QString pipe = QDir(folder).filePath("pipe.jsonl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_THROW(SavedFilesLog(pipe).record(dataFile("d.csv", "1\r\n"), std::nullopt, std::nullopt),
+                 SavedFilesLogError);
 }
 
 TEST_F(SavedFilesLogTest, DamagedLinesAreSkippedWithAWarning) {
@@ -206,6 +310,43 @@ TEST(SavedFilesLogPath, TheEnvironmentOverridesTheDataFolder) {
         qunsetenv(SavedFilesLog::PATH_VARIABLE);
     else
         qputenv(SavedFilesLog::PATH_VARIABLE, saved);
+}
+
+} // namespace
+
+namespace {
+
+// The window's recorder: entries go in off the calling thread, in order, and a log that cannot take
+// them is reported by a signal, not by an exception.
+TEST(SavedFilesRecorder, RecordsInOrderAndReportsALogThatRefuses) {
+    const QString folder = test_support::temporaryFolder();
+    const QString log = QDir(folder).filePath("saved-files.jsonl");
+    qputenv(SavedFilesLog::PATH_VARIABLE, log.toUtf8());
+    SavedFilesRecorder recorder;
+    QStringList recorded;
+    QStringList failed;
+    QObject::connect(&recorder, &SavedFilesRecorder::recorded_signal,
+                     [&](const QString& path) { recorded << path; });
+    QObject::connect(&recorder, &SavedFilesRecorder::failed_signal,
+                     [&](const QString& path, const QString&) { failed << path; });
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        files << QDir(folder).filePath(QString("%1.csv").arg(i));
+        writeAll(files.last(), QByteArray::number(i));
+        recorder.record(files.last(), std::nullopt, std::nullopt);
+    }
+    // The log in use is the one named when record() was called.
+    qputenv(SavedFilesLog::PATH_VARIABLE, (files[0] + "/saved-files.jsonl").toUtf8());
+    recorder.record(files[1], std::nullopt, std::nullopt);
+    qunsetenv(SavedFilesLog::PATH_VARIABLE);
+
+    ASSERT_TRUE(test_support::waitUntil([&] { return recorded.size() + failed.size() == 6; }));
+    EXPECT_EQ(recorded, files);
+    EXPECT_EQ(failed, QStringList{files[1]});
+    const QList<QByteArray> lines = readAll(log).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(lines[i].contains(QFileInfo(files[i]).fileName().toUtf8())) << i;
 }
 
 } // namespace

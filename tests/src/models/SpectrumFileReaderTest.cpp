@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                           s.settings.time_interval = 60.0;
                           s.settings.total_duration = 3600.0;
                           s.name = "Probe, \"dilute\" µ";
-                          s.notes = "line one\r\nline two, with \"quotes\"\nthird";
+                          s.notes = "line one\nline two, with \"quotes\"\n\tthird";
+                      }},
+        RoundTripCase{"FormulaLikeTexts", "Absorbance", 2, false, "=Blank",
+                      [](Spectrum& s) {
+                          s.name = "@SUM(A1)";
+                          s.notes = "-5 mg\n+ buffer";
                       }},
         RoundTripCase{"ReferenceWithEmptyNameAndNumbersOfEveryForm", "Absorbance", 3, false, "",
                       [](Spectrum& s) {
@@ -332,6 +337,17 @@ INSTANTIATE_TEST_SUITE_P(
                                        "Measurement Type,Transmission\r\n401.0");
                    },
                    1, "the details \"Transmission\""},
+        DamageCase{"ControlCharacterInTheName",
+                   [](QByteArray b) { return replaced(b, ",Name,", ",Name,\x1b[31m"); }, 2,
+                   "the name holds the control character U+001B"},
+        DamageCase{"CarriageReturnInTheNotes",
+                   [](QByteArray b) { return replaced(b, "Notes,clean", "Notes,\"cle\ran\""); }, 6,
+                   "the notes hold the control character U+000D"},
+        DamageCase{"DirectionOverrideInTheReferenceName",
+                   [](QByteArray b) {
+                       return replaced(b, "Reference,None", "Reference,\xe2\x80\xaeNone");
+                   },
+                   7, "the reference's name holds the text-direction character U+202E"},
         DamageCase{"TooLarge",
                    [](QByteArray b) { return b + QByteArray(MAX_SPECTRUM_FILE_SIZE, '\n'); }, 0,
                    "larger than 8 MiB"}),

@@ -164,6 +164,29 @@ TEST_F(PhotodetectorPanel, SavesCountsAsCsvOrTabTextWithTheFilterSuffix) {
     EXPECT_EQ(presenter.last_dir(), folder);
 }
 
+// The file dialog asks before replacing the name as typed; the suffix added afterwards names
+// another file, so that file is asked about too, and kept on No.
+TEST_F(PhotodetectorPanel, ASuffixAddedToTheChosenNameAsksBeforeReplacingThatFile) {
+    const QString folder = test_support::temporaryFolder();
+    presenter.set_last_dir(folder);
+    receive({4, 2});
+    {
+        QFile earlier(folder + "/counts.txt");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("kept");
+    }
+    for (const auto& [button, expected] :
+         {std::pair<QString, QByteArray>{"No", "kept"}, {"Yes", "4\n2\n"}}) {
+        SCOPED_TRACE(button.toStdString());
+        test_support::ModalAnswerer answerer([](QWidget* other) { other->close(); });
+        answerer.answerNext(test_support::choose_file(folder + "/counts", "*.txt"));
+        answerer.answerNext(button);
+        view.plot_control->save_button->click();
+        EXPECT_EQ(answerer.answered(), 2) << answerer.texts.join("; ").toStdString();
+        EXPECT_EQ(contents(folder + "/counts.txt"), expected);
+    }
+}
+
 TEST_F(PhotodetectorPanel, AFailedSaveIsReportedNotPassedOffAsSuccess) {
     // No file can be made in a folder that does not exist, whoever runs the test. (Not a system
     // folder such as /proc: the file dialog would sniff its files, and some never answer.)
@@ -191,9 +214,12 @@ TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
     QSignalSpy failures(&presenter, &PhotodetectorHandler::save_failed_signal);
     receive({5, 6});
     saveAs(folder, "counts.txt", "*.txt");
+    // The entry is written off the GUI thread.
+    EXPECT_TRUE(test_support::waitUntil([&] {
+        return saved_file_state(folder + "/counts.txt", SavedFilesLog(log).latestEntries()) ==
+               SavedFileState::Unchanged;
+    }));
     EXPECT_TRUE(failures.isEmpty());
-    EXPECT_EQ(saved_file_state(folder + "/counts.txt", SavedFilesLog(log).latestEntries()),
-              SavedFileState::Unchanged);
     const QByteArray line = contents(log);
     EXPECT_TRUE(line.contains("\"serial_number\":77")) << line.data();
     EXPECT_TRUE(line.contains("\"settings\":null")) << line.data();
@@ -203,7 +229,7 @@ TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
     saveAs(folder, "more.csv", "*.csv");
     qunsetenv(SavedFilesLog::PATH_VARIABLE);
     EXPECT_EQ(contents(folder + "/more.csv"), QByteArray("5\r\n6\r\n"));
-    ASSERT_EQ(failures.size(), 1);
+    ASSERT_TRUE(test_support::waitUntil([&] { return failures.size() == 1; }));
     EXPECT_TRUE(failures[0][0].toString().startsWith(
         "Data saved to " + folder +
         "/more.csv, but it could not be recorded in the log of saved files: "))

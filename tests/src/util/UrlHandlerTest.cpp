@@ -49,6 +49,14 @@ TEST(DecodeVersion, ReadsUtf16AndFallsBackToUtf8) {
         {"empty", "", ""},
         {"html error page", "<html>404</html>", ""},
         {"invalid utf8", "\xff\xfe\xfe", ""},
+        // A version must fit a label: too many parts or too long a text is no version.
+        {"eight parts", "1.2.3.4.5.6.7.8\n", "1.2.3.4.5.6.7.8"},
+        {"nine parts", "1.2.3.4.5.6.7.8.9\n", ""},
+        {"thousands of parts", QByteArray("1") + QByteArray(5000, '.').replace(".", ".1") + "\n",
+         ""},
+        {"long leading zeros", QByteArray(70, '0') + "1.0\n", ""},
+        {"many v", QByteArray(10000, 'v') + "1.0\n", ""},
+        {"utf16 thousands of parts", utf16("1" + QString(".1").repeated(3000), true), ""},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);

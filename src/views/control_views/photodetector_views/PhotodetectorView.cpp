@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPalette>
@@ -163,7 +164,17 @@ QString PlotControlWidget::showSaveDialog(const QString& start_dir) {
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return with_filter_suffix(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const QString path = with_filter_suffix(chosen, dialog.selectedNameFilter());
+    // The dialog asked about the name as typed; the suffix added here may name another file.
+    const QFileInfo added(path);
+    if (path != chosen && (added.exists() || added.isSymLink()) &&
+        QMessageBox::question(
+            this, tr("Save Plot Data"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(added.fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return {};
+    return path;
 }
 
 PhotodetectorWidget::PhotodetectorWidget(int device_no, QWidget* parent)

@@ -1,11 +1,13 @@
 #include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
+#include "TavrelFileFunctions/AtomicWrite.h"
 #include "TavrelWidgets/ColourSpinBox.h"
 #include "TavrelWidgets/SaveLineEdit.h"
 #include "models/MeasurementList.h"
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
+#include "models/SpectrumFileReader.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "views/measurement_views/DetailsView.h"
 #include "views/measurement_views/MeasurementListView.h"
@@ -317,7 +319,10 @@ TEST(MeasurementList, SavedSpectraAreRecordedInTheLogOfSavedFiles) {
     spectrum->instrument = instrument;
     ASSERT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder));
     const QString path = QDir(folder).filePath(spectrum_file_name(*spectrum));
-    EXPECT_EQ(saved_file_state(path, SavedFilesLog().latestEntries()), SavedFileState::Unchanged);
+    // The entry is written off the GUI thread.
+    EXPECT_TRUE(test_support::waitUntil([&] {
+        return saved_file_state(path, SavedFilesLog().latestEntries()) == SavedFileState::Unchanged;
+    }));
     QJsonObject entry;
     for (const QByteArray& line : [] {
              QFile log(SavedFilesLog::defaultPath());
@@ -338,11 +343,75 @@ TEST(MeasurementList, SavedSpectraAreRecordedInTheLogOfSavedFiles) {
     EXPECT_TRUE(list.handler.saveSpectraData(QList<int>{1}, other));
     qunsetenv(SavedFilesLog::PATH_VARIABLE);
     EXPECT_EQ(filesIn(other), QStringList(spectrum_file_name(*spectrum)));
-    ASSERT_EQ(list.warnings.size(), 1);
+    ASSERT_TRUE(test_support::waitUntil([&] { return list.warnings.size() == 1; }));
     EXPECT_TRUE(list.lastWarnings()[0].startsWith(
         "The following spectra were saved, but could not be recorded in the log of saved files: "
         "Absorbance 1.\nCould not create the folder of the saved-files log"))
         << list.lastWarnings()[0].toStdString();
+}
+
+// Another user's entry at a spectrum's file name is never replaced or written through; a spectrum
+// saved again replaces only the file it wrote itself, while that is still the file it wrote.
+TEST(MeasurementList, SavingNeverReplacesOrWritesThroughAnEntryItDidNotWrite) {
+    List list;
+    const QString folder = test_support::temporaryFolder();
+    const QString elsewhere = test_support::temporaryFolder() + "/elsewhere.csv";
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    const SpectrumPtr spectrum = list.add(makeSpectrum("Absorbance", 1, 400, 402));
+    const QString name = spectrum_file_name(*spectrum);
+    const QString numbered = numbered_file_path(name, 2);
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(name)));
+
+    ASSERT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder));
+    EXPECT_EQ(filesIn(folder), QStringList({numbered, name}));
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(name)).isSymLink());
+    EXPECT_EQ(QFileInfo(elsewhere).size(), 0) << "the link's target is untouched";
+
+    spectrum->notes = "edited";
+    ASSERT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder));
+    EXPECT_EQ(filesIn(folder).size(), 2) << "its own file is replaced";
+    EXPECT_EQ(read_spectrum_file(QDir(folder).filePath(numbered))->notes, "edited");
+
+    // Its file was swapped for a link: the next save takes a name of its own.
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(numbered)));
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(numbered)));
+    ASSERT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder));
+    EXPECT_EQ(filesIn(folder), QStringList({numbered, numbered_file_path(name, 3), name}));
+    EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+
+    // A NUL in a name (a name set around the checks) fails the save; nothing is overwritten.
+    spectrum->name = "Absorbance 1" + QString(QChar(0)) + "x";
+    EXPECT_FALSE(list.handler.saveSpectraData(QList<int>{1}, folder));
+    EXPECT_EQ(filesIn(folder).size(), 3);
+    EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+}
+
+TEST(MeasurementList, NamesAndNotesWithControlCharactersAreRefusedWithAMessage) {
+    List list;
+    const SpectrumPtr spectrum = list.add(makeSpectrum("Absorbance", 1, 400, 402));
+    const std::pair<QString, QString> names[] = {
+        {"a" + QString(QChar(0)) + "b", "the name holds the control character U+0000"},
+        {"tab\tname", "the name holds the control character U+0009"},
+        {"rtl" + QString(QChar(0x202E)), "the name holds the text-direction character U+202E"},
+    };
+    for (const auto& [name, problem] : names) {
+        list.warnings.clear();
+        list.handler.nameChanged(name);
+        EXPECT_EQ(spectrum->name, "Absorbance 1");
+        EXPECT_EQ(list.view.details_view->name_line->text(), "Absorbance 1");
+        EXPECT_EQ(list.lastWarnings(), QStringList("The name cannot be used: " + problem + "."));
+    }
+    list.warnings.clear();
+    list.handler.notesChanged("line one\n\tindented");
+    EXPECT_EQ(spectrum->notes, "line one\n\tindented");
+    EXPECT_TRUE(list.warnings.isEmpty());
+    for (const QString& notes : {QString("cr\r"), QString("bell\a"), QString(QChar(0x2067))}) {
+        list.handler.notesChanged(notes);
+        EXPECT_EQ(spectrum->notes, "line one\n\tindented");
+    }
+    EXPECT_EQ(list.warnings.size(), 3);
+    EXPECT_EQ(list.lastWarnings()[0],
+              "The notes cannot be kept: the notes hold the control character U+000D.");
 }
 
 TEST(MeasurementList, SaveWithNothingSelectedAsksNothing) {

@@ -1,0 +1,43 @@
+#include "SavedFilesRecorder.h"
+
+#include "TavrelCommon/ErrorInfo.h"
+#include "TavrelCommon/Logging.h"
+
+namespace {
+Logger logger() {
+    static const Logger instance = get_logger("src.models.SavedFilesRecorder");
+    return instance;
+}
+} // namespace
+
+SavedFilesRecorder::SavedFilesRecorder(QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(1); // entries go in the order the files were saved
+}
+
+SavedFilesRecorder::~SavedFilesRecorder() {
+    // The tasks refer to this object; its queued signals die with it.
+    pool_.waitForDone();
+}
+
+void SavedFilesRecorder::record(const QString& file_path,
+                                const std::optional<TavrelFluorometerDetails>& instrument,
+                                const std::optional<MeasurementSettings>& settings) {
+    pool_.start([this, log = SavedFilesLog(), file_path, instrument, settings] {
+        QString failure;
+        try {
+            log.record(file_path, instrument, settings);
+        } catch (const SavedFilesLogError& error) {
+            log_traceback(logger(), ErrorInfo::current());
+            failure = error.message();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, file_path, failure] {
+                if (failure.isEmpty())
+                    emit recorded_signal(file_path);
+                else
+                    emit failed_signal(file_path, failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
