@@ -178,10 +178,17 @@ TEST_F(MainWindowAccessibility,
         {"autosave settings", optionButton(options->save_action),
          [&] { return !measurementTab()->auto_save_bar->isHidden(); },
          [&] { return measurementTab()->auto_save_bar->isHidden(); }},
-        {"transmission measurement", optionButton(options->transmission_action),
-         [&] { return measurement()->current_bar == measurementTab()->transmission_bar; },
-         [&] { return measurement()->current_bar == measurementTab()->absorbance_bar; },
-         optionButton(options->absorbance_action)},
+        {"transmission measurement",
+         optionButton(options->typeAction(MeasurementKind::Transmission)),
+         [&] {
+             return measurement()->current_bar ==
+                    measurementTab()->getMeasurementBar(MeasurementKind::Transmission);
+         },
+         [&] {
+             return measurement()->current_bar ==
+                    measurementTab()->getMeasurementBar(MeasurementKind::Absorbance);
+         },
+         optionButton(options->typeAction(MeasurementKind::Absorbance))},
         {"connection",
          window->connection_tool_bar->widgetForAction(window->connection_tool_bar->connect_action),
          [&] { return !worker() && messages->messages.contains("Disconnecting from device"); },
@@ -205,9 +212,9 @@ TEST_F(MainWindowAccessibility,
         EXPECT_EQ(button->isChecked(), row.undo_control ? false : before);
     }
     // The exclusive choice of a kind is not undone by toggling the chosen one off.
-    QWidget* absorbance = optionButton(options->absorbance_action);
+    QWidget* absorbance = optionButton(options->typeAction(MeasurementKind::Absorbance));
     ASSERT_TRUE(do_accessible_action(absorbance, TOGGLE));
-    EXPECT_TRUE(options->absorbance_action->isChecked());
+    EXPECT_TRUE(options->typeAction(MeasurementKind::Absorbance)->isChecked());
     EXPECT_TRUE(qobject_cast<QAbstractButton*>(absorbance)->isChecked());
     EXPECT_EQ(unexpected.texts, QStringList());
 }
@@ -217,7 +224,7 @@ TEST_F(MainWindowAccessibility,
 TEST_F(MainWindowAccessibility, TheRunButtonStartsAndStopsAScanThroughAccessibility) {
     ASSERT_TRUE(open());
     ModalAnswerer unexpected(accept_box);
-    MeasurementToolBar* bar = measurementTab()->absorbance_bar;
+    MeasurementToolBar* bar = measurementTab()->getMeasurementBar(MeasurementKind::Absorbance);
     bar->start_wavelength->setValue(400);
     bar->end_wavelength->setValue(700);
     instrument.simulator().setTimingMode(sim::TimingMode::Realistic);
