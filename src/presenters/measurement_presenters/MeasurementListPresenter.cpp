@@ -7,6 +7,7 @@
 #include "models/AbsorbanceMeasurement.h"
 #include "models/DataTable.h"
 #include "models/FluorescenceMeasurement.h"
+#include "models/MeasurementFactory.h"
 #include "models/MeasurementList.h"
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
@@ -260,24 +261,8 @@ void MeasurementListHandler::referenceChanged(int index) {
 }
 
 void MeasurementListHandler::recalculatePlot(const SpectrumPtr& spectrum) {
-    QList<double> values;
-    const QString& type = spectrum->measurement_type;
-    if (spectrum->reference && type == "Absorbance") {
-        values = AbsorbanceMeasurement::calculateAbsorbanceArray(spectrum->counts,
-                                                                 spectrum->reference->counts);
-    } else if (spectrum->reference && type == "Transmission") {
-        values = TransmissionMeasurement::calculateTransmissionArray(spectrum->counts,
-                                                                     spectrum->reference->counts);
-    } else if (spectrum->reference && Defaults::FLUOROMETER_MEASUREMENTS.contains(type)) {
-        for (qint64 value : FluorescenceMeasurement::subtractReferenceArray(
-                 spectrum->counts, spectrum->reference->counts))
-            values << static_cast<double>(value);
-    } else {
-        for (qint64 count : spectrum->counts)
-            values << static_cast<double>(count);
-    }
     if (spectrum->plot_item)
-        spectrum->plot_item->setData(spectrum->wavelengths, values);
+        spectrum->plot_item->setData(spectrum->wavelengths, spectrum_values(*spectrum));
 }
 
 bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& indexes,
@@ -312,6 +297,7 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
         try {
             path = _saveSpectrum(spectrum, target);
             list_model->setSaved(spectrum);
+            emit saved_signal(spectrum);
         } catch (...) {
             log_traceback(logger(), ErrorInfo::current());
             failed << spectrum->name;
