@@ -33,6 +33,11 @@ qint64 peakGrowthReading(const QString& path) {
         return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        // The peak starts again from what the child holds now ("5": reset the peak).
+        QFile reset("/proc/self/clear_refs");
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+        reset.close();
         const qint64 before = peakMemory();
         try {
             read_spectrum_file(path);
