@@ -11,6 +11,7 @@
 #include "models/PortOpenAdvice.h"
 #include "models/SavedFilesLog.h"
 #include "models/SavedScanFile.h"
+#include "models/ScanJournal.h"
 #include "simulator/InstrumentSimulator.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,11 @@ constexpr const char* CONTROL_COMM_ERROR =
 constexpr const char* DETECTOR_STOPPED = ", reading of the photodetector has been stopped.";
 constexpr const char* NOT_LOGGED =
     "Saved %1, but it could not be recorded in the log of saved files: %2";
+constexpr const char* JOURNAL_WARNING =
+    "The safety copy of this measurement cannot be written (%1). The measurement goes on, "
+    "but its points would be lost if the program stopped unexpectedly.";
+constexpr const char* KEPT_FOR_RECOVERY =
+    " Its points are kept: 'lumivane-cli recover' writes them.";
 
 // Writes one message at once, so that it never lands behind the progress line.
 void say(QTextStream& err, const QString& text) {
@@ -173,6 +179,12 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
         return EXIT_FAILED;
     }
     measurement->measurement_index = 1;
+    // Every point on disk the moment it is measured, until its spectrum's file is: a scan cut
+    // off (a crash, a second Ctrl-C, a power loss) is left for `recover`.
+    auto journal = std::make_shared<ScanJournal>(journal_folder(), ScanJournal::Sync::Disk);
+    if (!command.name.isEmpty())
+        journal->setMeasurementName(command.name);
+    measurement->journal = journal;
 
     ScanProgress progress;
     int spectra = 0;
@@ -201,8 +213,10 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
             // The points of a run cut short by the instrument are never written as if the run
             // had finished; the failure that follows is reported.
             if (spectrum->incomplete) {
-                say(err, QString("The %1 point(s) measured before the failure are not saved.")
-                             .arg(spectrum->counts.size()));
+                const bool kept = !journal->runPath(spectrum->index.value_or(0)).isEmpty();
+                say(err, QString("The %1 point(s) measured before the failure are not saved.%2")
+                             .arg(spectrum->counts.size())
+                             .arg(QString(kept ? KEPT_FOR_RECOVERY : "")));
                 return;
             }
             if (!command.name.isEmpty())
@@ -216,10 +230,14 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
             } catch (const std::exception&) {
                 const ErrorInfo error = ErrorInfo::current();
                 log_traceback(cliLogger(), error);
-                say(err, "Could not save " + spectrum->name + ": " + error.message);
+                const bool kept = !journal->runPath(spectrum->index.value_or(0)).isEmpty();
+                say(err, "Could not save " + spectrum->name + ": " + error.message +
+                             QString(kept ? KEPT_FOR_RECOVERY : ""));
                 failed = true;
                 return;
             }
+            // On disk now: the run's safety copy has done its work.
+            journal->removeRun(spectrum->index.value_or(0));
             try {
                 record_saved_file(path, spectrum->instrument, spectrum->settings);
             } catch (const SavedFilesLogError& error) {
@@ -228,6 +246,12 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
                 failed = true;
             }
         });
+    QObject::connect(signals_, &MeasurementSignals::journal_error_signal,
+                     [&](const QString& reason) {
+                         progress.finish();
+                         log_warning(cliLogger(), reason);
+                         say(err, "Warning: " + QString(JOURNAL_WARNING).arg(reason));
+                     });
     QObject::connect(signals_, &MeasurementSignals::comm_error_signal, [&](const ErrorInfo& error) {
         progress.finish();
         log_traceback(cliLogger(), error);
@@ -429,7 +453,65 @@ int run_verify(const VerifyCommand& command, QTextStream& out, QTextStream& err)
     return allUnchanged ? 0 : EXIT_FAILED;
 }
 
+int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& err) {
+    if (!QFileInfo(command.output).isDir()) {
+        err << "Output folder does not exist: " << command.output << "\n";
+        return EXIT_FAILED;
+    }
+    const QString folder = journal_folder();
+    UnfinishedScans found = collect_unfinished_scans(folder);
+    bool failed = false;
+    for (const QString& damaged : found.damaged) {
+        say(err, "A journal that cannot be read was set aside: " + damaged);
+        failed = true;
+    }
+    if (found.running > 0)
+        say(err, QString("%1 journal(s) in %2 belong to scans still running and are left alone.")
+                     .arg(found.running)
+                     .arg(folder));
+    for (RecoveredScan& scan : found.scans) {
+        Spectrum& spectrum = *scan.spectrum;
+        // However many points it has, the run never got to its end.
+        spectrum.incomplete = true;
+        const QString suffix(BaseMeasurement::INCOMPLETE_SUFFIX);
+        if (!spectrum.name.endsWith(suffix))
+            spectrum.name += suffix;
+        spectrum.recomputeValues();
+        QString path;
+        try {
+            path = save_spectrum(spectrum, command.output);
+        } catch (const std::exception&) {
+            const ErrorInfo error = ErrorInfo::current();
+            log_traceback(cliLogger(), error);
+            say(err, QString("Could not save %1: %2 Its journal %3 is kept.")
+                         .arg(spectrum.name, error.message, scan.path));
+            failed = true;
+            continue;
+        }
+        out << path << "\n";
+        out.flush();
+        // Only once the file is on disk.
+        if (!scan.journal->remove()) {
+            say(err,
+                QString("Saved %1, but its journal %2 cannot be removed.").arg(path, scan.path));
+            failed = true;
+        }
+        try {
+            record_saved_file(path, spectrum.instrument, spectrum.settings);
+        } catch (const SavedFilesLogError& error) {
+            log_traceback(cliLogger(), ErrorInfo::current());
+            say(err, QString(NOT_LOGGED).arg(path, error.message()));
+            failed = true;
+        }
+    }
+    if (found.scans.isEmpty() && found.damaged.isEmpty())
+        say(err, "No unfinished scans to recover.");
+    return failed ? EXIT_FAILED : 0;
+}
+
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err) {
+    if (const auto* recover = std::get_if<RecoverCommand>(&options.command))
+        return run_recover(*recover, out, err);
     if (const auto* devices = std::get_if<DevicesCommand>(&options.command))
         return run_devices(*devices, out, err);
     if (const auto* scan = std::get_if<ScanCommand>(&options.command))

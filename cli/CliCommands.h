@@ -14,6 +14,10 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err);
 // unknown"; 0 only when every file is unchanged. Damaged lines of the log are skipped with a
 // warning on `err`.
 int run_verify(const VerifyCommand& command, QTextStream& out, QTextStream& err);
+// Writes the points of every unfinished scan's journal as an incomplete spectrum into the folder,
+// prints each file's path and removes the journal once the file is on disk; journals of scans
+// still running are left alone (and named on `err`). 1 when any journal could not be recovered.
+int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& err);
 
 // Runs the command of the options.
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err);

@@ -227,6 +227,17 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
                      "Files, or folders whose .csv and .txt files (in subfolders too) are checked.")
         ->required();
 
+    auto* recover = app.add_subcommand(
+        "recover", "Save the points of scans that never finished as incomplete spectra.");
+    recover->footer("Every scan keeps a journal of its points until its spectrum is saved. The "
+                    "journals of scans that\nnever finished (the program or the command line was "
+                    "stopped, the power failed) are written\nas spectra named \"... (incomplete)\" "
+                    "and removed once the file is on disk. Journals of\nscans still running are "
+                    "left alone.");
+    std::string recoverOutput = ".";
+    recover->add_option("--output", recoverOutput,
+                        "Folder the spectra are written into (default: the current folder).");
+
     const auto usage = [&](const std::string& message) {
         err << PROGRAM << ": error: " << message << "\nTry '" << PROGRAM << " --help'.\n";
         return EXIT_USAGE;
@@ -252,6 +263,13 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         readCommand.emission = detector == "emission";
         readCommand.instrument = instrumentChoice(*read, port, simulate);
         options.command = readCommand;
+        return options;
+    }
+
+    if (recover->parsed()) {
+        if (recoverOutput.empty())
+            return usage("--output: the folder must not be empty");
+        options.command = RecoverCommand{QString::fromStdString(recoverOutput)};
         return options;
     }
 

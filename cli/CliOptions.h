@@ -38,9 +38,13 @@ struct VerifyCommand {
     QStringList paths; // files, or folders whose CSV and TXT files are checked
 };
 
+struct RecoverCommand {
+    QString output; // folder the recovered spectra are written into
+};
+
 struct CliOptions {
     bool debug = false;
-    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand> command;
+    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand, RecoverCommand> command;
 };
 
 constexpr int EXIT_FAILED = 1;

@@ -327,6 +327,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        // Discarded by the user's choice: their safety copies go too.
+        measurement_presenter->discardJournals();
     }
     writeWindowConfig();
     _stopTasks();

@@ -92,7 +92,8 @@ public:
     // Set by the owner before the task starts; grows by one after every periodic run.
     std::optional<int> measurement_index;
     // Set by the owner before the task starts, or none: the safety copy of every run's points.
-    // The owner removes a run's file once the run's spectrum is in its list (removeRun).
+    // The owner takes a run's file once the run's spectrum is in its list (takeRun) and removes
+    // it once the spectrum is saved or deleted.
     std::shared_ptr<ScanJournal> journal;
 
     // The steps of a task; the kinds call or replace them.

@@ -4,8 +4,11 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelCommon/TextForm.h"
 #include "TavrelFileFunctions/AtomicWrite.h"
+#include "models/MeasurementKind.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/DataFolder.h"
+#include "util/Defaults.h"
+#include "util/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,12 +17,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -90,7 +98,8 @@ QByteArray headerLine(const Spectrum& run, const QString& name,
     return QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n';
 }
 
-// Reading: every failure names the file and the line.
+// Reading: every failure names the file and the line. Every field is checked here, so that a
+// spectrum rebuilt from a journal is one the list, the plot and the file writer take as it is.
 class JournalReader {
 public:
     JournalReader(const QString& path, int line) : file_(QFileInfo(path).fileName()), line_(line) {}
@@ -104,10 +113,44 @@ public:
             fail(QString("\"%1\" is not a text").arg(key));
         return value.toString();
     }
+    bool flag(const QJsonObject& object, const char* key) const {
+        const QJsonValue value = object.value(key);
+        if (!value.isBool())
+            fail(QString("\"%1\" is not true or false").arg(key));
+        return value.toBool();
+    }
+    QString measurementType(const QJsonObject& object, const char* key) const {
+        const QString type = text(object, key);
+        if (!kind_from_text(type))
+            fail(QString("\"%1\" is not a measurement type").arg(key));
+        return type;
+    }
+    // "yyyy-mm-dd hh:mm:ss"; empty too where `empty_allowed` (a reference read from a file).
+    QString timestamp(const QJsonObject& object, const char* key, bool empty_allowed) const {
+        static const QRegularExpression form(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
+        const QString value = text(object, key);
+        if (!(empty_allowed && value.isEmpty()) && !form.match(value).hasMatch())
+            fail(QString("\"%1\" is not a date and time").arg(key));
+        return value;
+    }
+    // "#rrggbb"; empty too where `empty_allowed`.
+    QString colour(const QJsonObject& object, const char* key, bool empty_allowed) const {
+        static const QRegularExpression form("^#[0-9A-Fa-f]{6}$");
+        const QString value = text(object, key);
+        if (!(empty_allowed && value.isEmpty()) && !form.match(value).hasMatch())
+            fail(QString("\"%1\" is not a colour").arg(key));
+        return value;
+    }
     double real(const QJsonValue& value, const QString& what) const {
         if (!value.isDouble() || !std::isfinite(value.toDouble()))
             fail(what + " is not a number");
         return value.toDouble();
+    }
+    double realIn(const QJsonObject& object, const char* key, Defaults::Limits limits) const {
+        const double value = real(object.value(key), QString("\"%1\"").arg(key));
+        if (!limits.contains(value))
+            fail(QString("\"%1\" is out of range").arg(key));
+        return value;
     }
     qint64 whole(const QJsonValue& value, const QString& what) const {
         const double number = real(value, what);
@@ -115,11 +158,18 @@ public:
             fail(what + " is not a whole number");
         return static_cast<qint64>(number);
     }
-    std::optional<double> optionalReal(const QJsonObject& object, const char* key) const {
+    int wholeIn(const QJsonObject& object, const char* key, Defaults::Limits limits) const {
+        const qint64 value = whole(object.value(key), QString("\"%1\"").arg(key));
+        if (!limits.contains(static_cast<double>(value)))
+            fail(QString("\"%1\" is out of range").arg(key));
+        return static_cast<int>(value);
+    }
+    std::optional<double> optionalRealIn(const QJsonObject& object, const char* key,
+                                         Defaults::Limits limits) const {
         const QJsonValue value = object.value(key);
         if (value.isNull() || value.isUndefined())
             return std::nullopt;
-        return real(value, QString("\"%1\"").arg(key));
+        return realIn(object, key, limits);
     }
     QList<double> reals(const QJsonValue& value, const char* key) const {
         if (!value.isArray())
@@ -143,22 +193,24 @@ public:
             fail("\"settings\" is not an object");
         const QJsonObject object = value.toObject();
         MeasurementSettings settings;
-        settings.measurement_type = text(object, "measurement_type");
-        settings.start_wavelength = real(object.value("start_wavelength"), "\"start_wavelength\"");
-        settings.end_wavelength = real(object.value("end_wavelength"), "\"end_wavelength\"");
-        settings.step_wavelength = real(object.value("step_wavelength"), "\"step_wavelength\"");
-        settings.delay = real(object.value("delay"), "\"delay\"");
-        settings.accumulation =
-            static_cast<int>(whole(object.value("accumulation"), "\"accumulation\""));
-        settings.averaging = static_cast<int>(whole(object.value("averaging"), "\"averaging\""));
-        settings.light_power =
-            static_cast<int>(whole(object.value("light_power"), "\"light_power\""));
-        if (const auto source = optionalReal(object, "light_source"))
-            settings.light_source = static_cast<int>(*source);
-        settings.excite_wavelength = optionalReal(object, "excite_wavelength");
-        settings.measure_wavelength = optionalReal(object, "measure_wavelength");
-        settings.time_interval = optionalReal(object, "time_interval");
-        settings.total_duration = optionalReal(object, "total_duration");
+        settings.measurement_type = measurementType(object, "measurement_type");
+        const Defaults::Limits range = find_kind(settings.measurement_type)->wavelengths;
+        settings.start_wavelength = realIn(object, "start_wavelength", range);
+        settings.end_wavelength = realIn(object, "end_wavelength", range);
+        settings.step_wavelength = realIn(object, "step_wavelength", Defaults::STEP_LIMITS);
+        settings.delay = realIn(object, "delay", Defaults::DELAY_LIMITS);
+        settings.accumulation = wholeIn(object, "accumulation", Defaults::ACCUMULATION_LIMITS);
+        settings.averaging = wholeIn(object, "averaging", Defaults::AVERAGING_LIMITS);
+        settings.light_power = wholeIn(object, "light_power", Defaults::LIGHT_POWER_LIMITS);
+        const QJsonValue source = object.value("light_source");
+        if (!source.isNull() && !source.isUndefined())
+            settings.light_source = wholeIn(object, "light_source", {1, 2});
+        settings.excite_wavelength =
+            optionalRealIn(object, "excite_wavelength", Defaults::INPUT_WAVELENGTHS);
+        settings.measure_wavelength =
+            optionalRealIn(object, "measure_wavelength", Defaults::OUTPUT_WAVELENGTHS);
+        settings.time_interval = optionalRealIn(object, "time_interval", Defaults::PERIOD_LIMITS);
+        settings.total_duration = optionalRealIn(object, "total_duration", Defaults::PERIOD_LIMITS);
         return settings;
     }
 
@@ -170,14 +222,17 @@ public:
         device.address = text(object, "address");
         device.product_id = text(object, "product_id");
         device.serial_no = whole(object.value("serial_no"), "\"serial_no\"");
-        if (object.value("firmware").isString()) {
+        const QJsonValue firmware = object.value("firmware");
+        if (firmware.isString()) {
             try {
-                device.firmware = Version::parse(object.value("firmware").toString());
+                device.firmware = Version::parse(firmware.toString());
             } catch (const ValueError&) {
                 fail("\"firmware\" is not a version");
             }
+        } else if (!firmware.isNull()) {
+            fail("\"firmware\" is not a version");
         }
-        device.is_photometer = object.value("is_photometer").toBool();
+        device.is_photometer = flag(object, "is_photometer");
         return device;
     }
 
@@ -191,9 +246,10 @@ public:
         reference->name = text(object, "name");
         if (const auto problem = spectrum_name_problem(reference->name))
             fail("the reference's " + problem->mid(4));
-        reference->measurement_type = text(object, "measurement_type");
-        reference->timestamp = text(object, "timestamp");
-        reference->colour = text(object, "colour");
+        reference->measurement_type = measurementType(object, "measurement_type");
+        // A reference read back from a file has neither.
+        reference->timestamp = timestamp(object, "timestamp", true);
+        reference->colour = colour(object, "colour", true);
         reference->is_reference = true;
         reference->wavelengths = reals(object.value("wavelengths"), "wavelengths");
         reference->counts = wholes(object.value("counts"), "counts");
@@ -206,6 +262,52 @@ private:
     QString file_;
     int line_;
 };
+
+// Where the names of journals that could be neither removed nor set aside are kept, so that they
+// are not offered at every start: beside the folder, which may be the one that refuses changes.
+QString dismissedList(const QString& folder) {
+    return QDir::cleanPath(folder) + ".dismissed";
+}
+
+// What identifies one file: a new file at the same name is another one.
+QByteArray fileIdentity(const struct stat& info) {
+    return QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ':' +
+           QByteArray::number(static_cast<qulonglong>(info.st_ino)) + ':' +
+           QByteArray::number(static_cast<qlonglong>(info.st_size)) + ':' +
+           QByteArray::number(static_cast<qlonglong>(info.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(static_cast<qlonglong>(info.st_mtim.tv_nsec));
+}
+
+QSet<QByteArray> dismissedFiles(const QString& folder) {
+    QSet<QByteArray> identities;
+    try {
+        const UniqueFd fd = open_regular_file(dismissedList(folder), Links::Refuse);
+        for (const QByteArray& line : read_at_most(fd.get(), 1024 * 1024, folder).split('\n'))
+            identities.insert(line.split(' ').first());
+    } catch (const FileError&) {
+        // None dismissed, or the list is unreadable: every journal is offered.
+    }
+    return identities;
+}
+
+void dismissFile(const QString& path, const struct stat& info) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(dismissedList(folder)).constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const QByteArray line = fileIdentity(info) + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
+    if (fd < 0 || ::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size())
+        log_warning(logger(), QString("The scan journal %1 cannot be removed, nor noted as "
+                                      "dismissed; it will be offered again")
+                                  .arg(path));
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Whether the entry is a journal's name ("scan-*.jsonl"); files being made are named otherwise.
+bool isJournalName(const QString& name) {
+    return name.startsWith("scan-") && name.endsWith(".jsonl");
+}
 
 } // namespace
 
@@ -221,6 +323,29 @@ QString journal_folder() {
 void set_journal_folder(const QString& folder) {
     std::lock_guard lock(folder_mutex);
     folder_override = folder;
+}
+
+HeldJournal::HeldJournal(QString path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+HeldJournal::~HeldJournal() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool HeldJournal::remove() {
+    if (fd_ < 0)
+        return true;
+    const bool removed = ::unlink(QFile::encodeName(path_).constData()) == 0 || errno == ENOENT;
+    if (!removed) {
+        log_warning(logger(),
+                    QString("Cannot remove the scan journal %1: %2").arg(path_, systemError()));
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0)
+            dismissFile(path_, info);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return removed;
 }
 
 ScanJournal::ScanJournal(QString folder, Sync sync) : folder_(std::move(folder)), sync_(sync) {}
@@ -239,31 +364,59 @@ bool ScanJournal::beginRun(const Spectrum& run, const TavrelFluorometerDetails& 
     }
     const int index = run.index.value_or(0);
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
-    QString path;
+    const QString base = QString("scan-%1-%2-%3").arg(stamp).arg(::getpid()).arg(index);
+    // Made under a name no reader lists, locked and given its header, and only then put in
+    // place: no other copy of the program ever sees it unlocked or without its header.
+    QString making;
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        path = QDir(folder_).filePath(QString("scan-%1-%2-%3%4.jsonl")
-                                          .arg(stamp)
-                                          .arg(::getpid())
-                                          .arg(index)
-                                          .arg(attempt ? QString("-%1").arg(attempt) : ""));
-        fd_ = ::open(QFile::encodeName(path).constData(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+        making = QDir(folder_).filePath(QString(".making-%1-%2.jsonl").arg(base).arg(attempt));
+        fd_ = ::open(QFile::encodeName(making).constData(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
-            _fail(QString("%1 cannot be made: %2").arg(path, systemError()));
+            _fail(QString("%1 cannot be made: %2").arg(making, systemError()));
             return false;
         }
     }
-    // Held until the file is closed, or the process ends.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
-    run_index_ = index;
-    {
-        std::lock_guard lock(mutex_);
-        paths_.insert(index, path);
+    const QByteArray makingName = QFile::encodeName(making);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const QString reason = systemError();
+        ::unlink(makingName.constData());
+        _fail(QString("%1 cannot be locked: %2").arg(making, reason));
+        return false;
     }
     const QString name =
         measurement_name_.isEmpty() ? run.name : QString("%1 %2").arg(measurement_name_).arg(index);
-    if (!_write(headerLine(run, name, device)))
+    if (!_write(headerLine(run, name, device))) {
+        ::unlink(makingName.constData());
         return false;
+    }
+    QString path;
+    for (int attempt = 0; path.isEmpty(); ++attempt) {
+        const QString candidate = QDir(folder_).filePath(
+            QString("%1%2.jsonl").arg(base, attempt ? QString("-%1").arg(attempt) : QString()));
+        const QByteArray target = QFile::encodeName(candidate);
+        int renamed = ::renameat2(AT_FDCWD, makingName.constData(), AT_FDCWD, target.constData(),
+                                  RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) {
+            // A file system without exclusive renames: a new link is exclusive as well.
+            renamed = ::link(makingName.constData(), target.constData());
+            if (renamed == 0)
+                ::unlink(makingName.constData());
+        }
+        if (renamed == 0) {
+            path = candidate;
+        } else if (errno != EEXIST || attempt > 100) {
+            const QString reason = systemError();
+            ::unlink(makingName.constData());
+            _fail(QString("%1 cannot be made: %2").arg(candidate, reason));
+            return false;
+        }
+    }
+    run_index_ = index;
+    {
+        std::lock_guard lock(mutex_);
+        runs_.insert(index, std::make_shared<HeldJournal>(path, fd_));
+    }
     if (sync_ == Sync::Disk) {
         // The file's entry in the folder must reach the disk as well.
         const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_CLOEXEC);
@@ -292,19 +445,21 @@ bool ScanJournal::_write(const QByteArray& bytes) {
             continue;
         if (written <= 0) {
             _fail(QString("%1 cannot be written: %2")
-                      .arg(runPath(run_index_.value_or(0)),
-                           written < 0 ? systemError() : QString("no space")));
+                      .arg(_runName(), written < 0 ? systemError() : QString("no space")));
             return false;
         }
         data += written;
         left -= written;
     }
     if (sync_ == Sync::Disk && ::fdatasync(fd_) != 0) {
-        _fail(QString("%1 cannot be written to the disk: %2")
-                  .arg(runPath(run_index_.value_or(0)), systemError()));
+        _fail(QString("%1 cannot be written to the disk: %2").arg(_runName(), systemError()));
         return false;
     }
     return true;
+}
+
+QString ScanJournal::_runName() const {
+    return run_index_ ? runPath(*run_index_) : QString("the journal of the run");
 }
 
 void ScanJournal::_fail(const QString& what) {
@@ -313,33 +468,31 @@ void ScanJournal::_fail(const QString& what) {
         std::lock_guard lock(mutex_);
         failure_ = what;
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (fd_ >= 0 && !run_index_)
+        ::close(fd_); // a file never put in place, and not held
+    fd_ = -1;
 }
 
 void ScanJournal::endRun() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // The file stays open and locked, held in runs_.
+    fd_ = -1;
     run_index_.reset();
 }
 
+HeldJournalPtr ScanJournal::takeRun(int index) {
+    std::lock_guard lock(mutex_);
+    return runs_.take(index);
+}
+
 void ScanJournal::removeRun(int index) {
-    QString path;
-    {
-        std::lock_guard lock(mutex_);
-        path = paths_.take(index);
-    }
-    if (!path.isEmpty() && !QFile::remove(path) && QFile::exists(path))
-        log_warning(logger(), "Cannot remove the scan journal " + path);
+    if (const HeldJournalPtr run = takeRun(index))
+        run->remove();
 }
 
 QString ScanJournal::runPath(int index) const {
     std::lock_guard lock(mutex_);
-    return paths_.value(index);
+    const HeldJournalPtr run = runs_.value(index);
+    return run ? run->path() : QString();
 }
 
 bool ScanJournal::failed() const {
@@ -353,14 +506,23 @@ QString ScanJournal::failure() const {
 }
 
 RecoveredScan read_scan_journal(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QString("Cannot read %1: %2").arg(path, file.errorString()));
-    QList<QByteArray> lines = file.readAll().split('\n');
+    const UniqueFd fd = open_regular_file(path, Links::Refuse);
+    return read_scan_journal(fd.get(), path);
+}
+
+RecoveredScan read_scan_journal(int fd, const QString& path) {
+    const QByteArray bytes = read_at_most(fd, MAX_JOURNAL_SIZE, path);
+    if (bytes.size() > MAX_JOURNAL_SIZE)
+        JournalReader(path, 1).fail(QString("the journal is larger than %1 MiB; it is damaged")
+                                        .arg(MAX_JOURNAL_SIZE / (1024 * 1024)));
+    QList<QByteArray> lines = bytes.split('\n');
     // The text after the last line end is a line whose writing was cut off: left out.
     lines.removeLast();
     if (lines.isEmpty())
         JournalReader(path, 1).fail("the journal's header is cut short");
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > MAX_JOURNAL_LINE)
+            JournalReader(path, static_cast<int>(i + 1)).fail("the line is far too long");
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(lines[0], &error);
@@ -380,11 +542,17 @@ RecoveredScan read_scan_journal(const QString& path) {
     spectrum->name = head.text(header, "name");
     if (const auto problem = spectrum_name_problem(spectrum->name))
         head.fail(*problem);
-    spectrum->measurement_type = head.text(header, "measurement_type");
-    spectrum->timestamp = head.text(header, "timestamp");
-    spectrum->colour = head.text(header, "colour");
-    spectrum->is_reference = header.value("is_reference").toBool();
+    spectrum->measurement_type = head.measurementType(header, "measurement_type");
+    spectrum->timestamp = head.timestamp(header, "timestamp", false);
+    spectrum->colour = head.colour(header, "colour", false);
+    spectrum->is_reference = head.flag(header, "is_reference");
+    const QJsonValue index = header.value("index");
+    if (!index.isNull() && !index.isUndefined() &&
+        (head.whole(index, "\"index\"") < 0 || head.whole(index, "\"index\"") > INT_MAX))
+        head.fail("\"index\" is out of range");
     spectrum->settings = head.settings(header.value("settings"));
+    if (spectrum->settings.measurement_type != spectrum->measurement_type)
+        head.fail("the settings are of another measurement type");
     spectrum->reference = head.reference(header.value("reference"));
     scan.device = head.device(header.value("instrument"));
     spectrum->instrument = scan.device;
@@ -402,28 +570,125 @@ RecoveredScan read_scan_journal(const QString& path) {
     return scan;
 }
 
-QStringList unfinished_journals(const QString& folder) {
-    QStringList paths;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({"scan-*.jsonl"}, QDir::Files, QDir::Name);
-    for (const QFileInfo& info : files) {
-        const int fd = ::open(QFile::encodeName(info.filePath()).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+namespace {
+
+// Locks the journal at `path`: null when it is not there any more, or belongs to a running scan
+// (`running` then set). Throws FileError for an entry that is no regular file, or cannot be read.
+HeldJournalPtr lockJournal(const QString& path, bool& running) {
+    running = false;
+    UniqueFd fd = open_regular_file(path, Links::Refuse);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        running = errno == EWOULDBLOCK;
+        if (running)
+            return nullptr;
+        throw FileError(QString("%1 cannot be locked: %2").arg(path, systemError()));
+    }
+    // Removed, or replaced, by its owner between the opening and the lock: not this entry.
+    struct stat held {
+    }, now{};
+    if (::fstat(fd.get(), &held) != 0 || held.st_nlink == 0 ||
+        ::lstat(QFile::encodeName(path).constData(), &now) != 0 || now.st_ino != held.st_ino ||
+        now.st_dev != held.st_dev)
+        return nullptr;
+    return std::make_shared<HeldJournal>(path, fd.release());
+}
+
+// The journal entries of the folder, oldest first (their names begin with the time), each with
+// what identifies it; dismissed ones left out.
+QList<QString> journalEntries(const QString& folder) {
+    const QSet<QByteArray> dismissed = dismissedFiles(folder);
+    QList<QString> paths;
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        if (!isJournalName(name))
             continue;
-        // A scan still running (in this or another process) holds the file's lock.
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
-        if (free)
-            paths << info.filePath();
+        const QString path = QDir(folder).filePath(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue; // gone meanwhile
+        if (!dismissed.contains(fileIdentity(info)))
+            paths << path;
     }
     return paths;
 }
 
+// Sets an entry that cannot be read aside; one that cannot be moved either is dismissed.
+QString setAsideOrDismiss(const QString& path, const QString& why) {
+    log_warning(logger(), QString("The scan journal %1 cannot be read: %2").arg(path, why));
+    const QString aside = set_journal_aside(path);
+    if (!aside.isEmpty())
+        return QString("%1 (%2)").arg(aside, why);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        dismissFile(path, info);
+    return QString("%1 (%2)").arg(path, why);
+}
+
+} // namespace
+
+UnfinishedScans collect_unfinished_scans(const QString& folder) {
+    UnfinishedScans found;
+    for (const QString& path : journalEntries(folder)) {
+        HeldJournalPtr journal;
+        try {
+            bool running = false;
+            journal = lockJournal(path, running);
+            if (running)
+                ++found.running;
+            if (!journal)
+                continue;
+            RecoveredScan scan = read_scan_journal(journal->fd(), path);
+            if (scan.spectrum->counts.isEmpty()) {
+                // Cut off before its first point: nothing to recover.
+                log_message(logger(), "Removing the empty scan journal " + path);
+                journal->remove();
+                continue;
+            }
+            scan.journal = journal;
+            found.scans << scan;
+        } catch (const TavrelError& error) {
+            // Moved while still locked, so that no other copy reads it half-moved.
+            found.damaged << setAsideOrDismiss(path, error.message());
+        }
+    }
+    return found;
+}
+
+QList<HeldJournalPtr> unfinished_journals(const QString& folder) {
+    QList<HeldJournalPtr> journals;
+    for (const QString& path : journalEntries(folder)) {
+        try {
+            bool running = false;
+            if (HeldJournalPtr journal = lockJournal(path, running))
+                journals << journal;
+        } catch (const FileError&) {
+            // Not a regular file, or unreadable: not a journal to offer.
+        }
+    }
+    return journals;
+}
+
 QString set_journal_aside(const QString& path) {
-    QString target = path + ".damaged";
-    for (int copy = 2; QFileInfo::exists(target); ++copy)
-        target = QString("%1.damaged-%2").arg(path).arg(copy);
-    if (!QFile::rename(path, target))
-        return {};
-    return target;
+    const QByteArray from = QFile::encodeName(path);
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString target =
+            copy == 1 ? path + ".damaged" : QString("%1.damaged-%2").arg(path).arg(copy);
+        // Never over an entry that is there: the rename itself is exclusive.
+        const QByteArray to = QFile::encodeName(target);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) ==
+            0)
+            return target;
+        if (errno == EINVAL) {
+            struct stat info {};
+            if (::lstat(to.constData(), &info) == 0)
+                continue;
+            if (::rename(from.constData(), to.constData()) == 0)
+                return target;
+            return {};
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }

@@ -4,6 +4,7 @@
 #include "models/MeasurementKind.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
+#include "util/RegularFile.h"
 #include "util/UtilityFunctions.h"
 
 #include "TavrelFileFunctions/TavrelFileFunctions.h"
@@ -47,82 +48,73 @@ public:
         throw SpectrumFileError(path_, line, problem);
     }
 
-    // Splits the text into rows as the writer quotes them: a cell holding a comma, a double quote
-    // or a line break is in double quotes with its double quotes doubled; rows end in CR LF (a
-    // bare LF is taken as well).
-    QList<Row> rows() {
-        QList<Row> rows;
+    // The next row of the text, split as the writer quotes it: a cell holding a comma, a double
+    // quote or a line break is in double quotes with its double quotes doubled; rows end in CR LF
+    // (a bare LF is taken as well). False at the end of the text.
+    bool next(Row& row) {
         const qsizetype size = text_.size();
-        qsizetype at = 0;
-        int line = 1;
-        while (at < size) {
-            Row row{line, {}};
-            if (text_[at] == '\n' ||
-                (text_[at] == '\r' && at + 1 < size && text_[at + 1] == '\n')) {
-                at += text_[at] == '\r' ? 2 : 1;
-                rows << row;
-                ++line;
+        if (at_ >= size)
+            return false;
+        row = Row{line_, {}};
+        if (text_[at_] == '\n' ||
+            (text_[at_] == '\r' && at_ + 1 < size && text_[at_ + 1] == '\n')) {
+            at_ += text_[at_] == '\r' ? 2 : 1;
+            ++line_;
+            return true;
+        }
+        while (true) {
+            QString cell;
+            if (at_ < size && text_[at_] == '"') {
+                const int opened = line_;
+                ++at_;
+                while (true) {
+                    if (at_ >= size)
+                        fail(opened, "the file ends inside a quoted cell that starts on this "
+                                     "line; it has been cut short");
+                    const QChar c = text_[at_];
+                    if (c == '"') {
+                        if (at_ + 1 < size && text_[at_ + 1] == '"') {
+                            cell += '"';
+                            at_ += 2;
+                            continue;
+                        }
+                        ++at_;
+                        break;
+                    }
+                    if (c == '\n')
+                        ++line_;
+                    cell += c;
+                    ++at_;
+                }
+                if (at_ < size && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n')
+                    fail(line_, "text follows the closing double quote of a cell");
+            } else {
+                const qsizetype begin = at_;
+                while (at_ < size && text_[at_] != ',' && text_[at_] != '\r' &&
+                       text_[at_] != '\n') {
+                    if (text_[at_] == '"')
+                        fail(line_, "a double quote stands inside a cell that is not quoted");
+                    ++at_;
+                }
+                cell = text_.mid(begin, at_ - begin);
+            }
+            row.cells << cell;
+            if (at_ >= size)
+                fail(line_, "the line does not end with a line break; the file has been cut "
+                            "short");
+            if (text_[at_] == ',') {
+                ++at_;
                 continue;
             }
-            while (true) {
-                QString cell;
-                if (at < size && text_[at] == '"') {
-                    const int opened = line;
-                    ++at;
-                    while (true) {
-                        if (at >= size)
-                            fail(opened, "the file ends inside a quoted cell that starts on this "
-                                         "line; it has been cut short");
-                        const QChar c = text_[at];
-                        if (c == '"') {
-                            if (at + 1 < size && text_[at + 1] == '"') {
-                                cell += '"';
-                                at += 2;
-                                continue;
-                            }
-                            ++at;
-                            break;
-                        }
-                        if (c == '\n')
-                            ++line;
-                        cell += c;
-                        ++at;
-                    }
-                    if (at < size && text_[at] != ',' && text_[at] != '\r' && text_[at] != '\n')
-                        fail(line, "text follows the closing double quote of a cell");
-                } else {
-                    const qsizetype begin = at;
-                    while (at < size && text_[at] != ',' && text_[at] != '\r' &&
-                           text_[at] != '\n') {
-                        if (text_[at] == '"')
-                            fail(line, "a double quote stands inside a cell that is not quoted");
-                        ++at;
-                    }
-                    cell = text_.mid(begin, at - begin);
-                }
-                row.cells << cell;
-                if (at >= size)
-                    fail(line, "the line does not end with a line break; the file has been cut "
-                               "short");
-                if (text_[at] == ',') {
-                    ++at;
-                    continue;
-                }
-                if (text_[at] == '\r') {
-                    if (at + 1 >= size || text_[at + 1] != '\n')
-                        fail(line, "a carriage return stands in the line without a line feed");
-                    ++at;
-                }
-                ++at; // the line feed
-                ++line;
-                break;
+            if (text_[at_] == '\r') {
+                if (at_ + 1 >= size || text_[at_ + 1] != '\n')
+                    fail(line_, "a carriage return stands in the line without a line feed");
+                ++at_;
             }
-            rows << row;
+            ++at_; // the line feed
+            ++line_;
+            return true;
         }
-        // Blank lines after the last row (an editor's final line break) are left out.
-        while (!rows.isEmpty() && rows.last().cells.isEmpty())
-            rows.removeLast();
-        return rows;
     }
 
     const QString& path() const { return path_; }
@@ -130,6 +122,8 @@ public:
 private:
     const QString& text_;
     QString path_;
+    qsizetype at_ = 0;
+    int line_ = 1;
 };
 
 // Number cells, read strictly: no blanks, no leading '+', nothing after the number.
@@ -151,71 +145,72 @@ template <typename T> std::optional<T> parseNumber(const QString& text) {
     return value;
 }
 
-// The data of the spectrum's first columns, each column a run of filled cells followed by empty
-// ones, as the writer pads them.
+// The data of the spectrum's first columns, read a row at a time: each column a run of filled
+// cells followed by empty ones, as the writer pads them, each cell parsed as it comes so that
+// the text of the cells is never kept.
 class Columns {
 public:
-    Columns(const Reader& reader, const QList<Row>& rows, const QStringList& names)
-        : reader_(reader), rows_(rows), names_(names) {}
+    enum class Kind { FiniteReal, Real, Whole };
 
-    // The filled cells at the top of column `column` and the rows they are on.
-    QStringList cells(qsizetype column) const {
-        QStringList cells;
-        bool ended = false;
-        for (const Row& row : rows_) {
+    Columns(const Reader& reader, QStringList names, QList<Kind> kinds)
+        : reader_(reader), names_(std::move(names)), kinds_(std::move(kinds)),
+          ended_(kinds_.size(), false), reals_(kinds_.size()), wholes_(kinds_.size()) {}
+
+    void add(const Row& row) {
+        for (qsizetype column = 0; column < kinds_.size(); ++column) {
             const QString& cell = row.cells[column];
             if (cell.isEmpty()) {
-                ended = true;
+                ended_[column] = true;
                 continue;
             }
-            if (ended)
+            if (ended_[column])
                 reader_.fail(row.line, QString("the column \"%1\" has a value after an empty cell")
                                            .arg(names_[column]));
-            cells << cell;
+            if (kinds_[column] == Kind::Whole) {
+                const auto value = parseNumber<qint64>(cell);
+                if (!value)
+                    notANumber(row, column, "a whole number");
+                wholes_[column] << *value;
+                continue;
+            }
+            const auto value = parseNumber<double>(cell);
+            if (!value || (kinds_[column] == Kind::FiniteReal && !std::isfinite(*value)))
+                notANumber(row, column, "a number");
+            reals_[column] << *value;
         }
-        return cells;
+        lines_ << row.line;
     }
 
-    QList<double> reals(qsizetype column, bool finite) const {
-        const QStringList texts = cells(column);
-        QList<double> values;
-        values.reserve(texts.size());
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            const auto value = parseNumber<double>(texts[i]);
-            if (!value || (finite && !std::isfinite(*value)))
-                notANumber(i, column, "a number");
-            values << *value;
-        }
-        return values;
-    }
+    QList<double> reals(qsizetype column) const { return reals_[column]; }
+    QList<qint64> wholeNumbers(qsizetype column) const { return wholes_[column]; }
 
-    QList<qint64> wholeNumbers(qsizetype column) const {
-        const QStringList texts = cells(column);
-        QList<qint64> values;
-        values.reserve(texts.size());
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            const auto value = parseNumber<qint64>(texts[i]);
-            if (!value)
-                notANumber(i, column, "a whole number");
-            values << *value;
-        }
-        return values;
-    }
-
+    // The line of the data row `index`, or the one after the last row.
     int line(qsizetype index) const {
-        return index < rows_.size() ? rows_[index].line : rows_.last().line + 1;
+        return index < lines_.size() ? lines_[index] : (lines_.isEmpty() ? 1 : lines_.last() + 1);
     }
 
 private:
-    [[noreturn]] void notANumber(qsizetype index, qsizetype column, const QString& what) const {
-        reader_.fail(rows_[index].line, QString("\"%1\" in the column \"%2\" is not %3")
-                                            .arg(rows_[index].cells[column], names_[column], what));
+    [[noreturn]] void notANumber(const Row& row, qsizetype column, const QString& what) const {
+        reader_.fail(row.line, QString("\"%1\" in the column \"%2\" is not %3")
+                                   .arg(row.cells[column], names_[column], what));
     }
 
     const Reader& reader_;
-    const QList<Row>& rows_;
-    const QStringList& names_;
+    const QStringList names_;
+    const QList<Kind> kinds_;
+    QList<bool> ended_;
+    QList<QList<double>> reals_;
+    QList<QList<qint64>> wholes_;
+    QList<int> lines_;
 };
+
+// The names and values at the right of the file, as far down as settings can stand.
+struct DetailRow {
+    int line = 0;
+    QString name;
+    QString value;
+};
+constexpr qsizetype DETAIL_ROWS_KEPT = 64;
 
 // The header of the second column for each type with units: "Transmission (%)" -> "Transmission".
 QString typeOfHeader(const QString& header) {
@@ -242,38 +237,32 @@ QList<QPair<QString, QString>> settingsFields() {
 
 // Reads the names and values at the right of the file into the spectrum and its settings;
 // gives the reference's name.
-QString readDetails(const Reader& reader, const QList<Row>& rows, qsizetype nameColumn,
+QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endLine,
                     Spectrum& spectrum, bool hasReference) {
     static const QList<QPair<QString, QString>> fields = settingsFields();
     static const QRegularExpression timestampForm(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
     static const QRegularExpression colourForm("^#[0-9A-Fa-f]{6}$");
 
-    const qsizetype valueColumn = nameColumn + 1;
     qsizetype count = 0;
-    while (count < rows.size() && !rows[count].cells[nameColumn].isEmpty())
+    while (count < rows.size() && !rows[count].name.isEmpty())
         ++count;
     for (qsizetype i = count; i < rows.size(); ++i)
-        if (!rows[i].cells[nameColumn].isEmpty() || !rows[i].cells[valueColumn].isEmpty())
+        if (!rows[i].name.isEmpty() || !rows[i].value.isEmpty())
             reader.fail(rows[i].line, "a setting stands after the end of the settings");
-    const auto lineOf = [&](qsizetype i) {
-        return i < rows.size() ? rows[i].line : rows.last().line + 1;
-    };
+    const auto lineOf = [&](qsizetype i) { return i < rows.size() ? rows[i].line : endLine; };
 
     for (qsizetype i = 0; i < DETAIL_NAMES.size(); ++i) {
         if (i >= count)
             reader.fail(lineOf(i), QString("\"%1\" is missing").arg(DETAIL_NAMES[i]));
-        if (rows[i].cells[nameColumn] != DETAIL_NAMES[i])
+        if (rows[i].name != DETAIL_NAMES[i])
             reader.fail(rows[i].line, QString("\"%1\" stands where \"%2\" is expected")
-                                          .arg(rows[i].cells[nameColumn], DETAIL_NAMES[i]));
+                                          .arg(rows[i].name, DETAIL_NAMES[i]));
     }
     // Texts that a spreadsheet would take for formulas are saved with an apostrophe in front.
-    const auto value = [&](qsizetype i) {
-        return text_from_formula_safe(rows[i].cells[valueColumn]);
-    };
+    const auto value = [&](qsizetype i) { return text_from_formula_safe(rows[i].value); };
     const auto wrong = [&](qsizetype i, const QString& expected) {
-        reader.fail(
-            rows[i].line,
-            QString("the %1 \"%2\" is not %3").arg(rows[i].cells[nameColumn], value(i), expected));
+        reader.fail(rows[i].line,
+                    QString("the %1 \"%2\" is not %3").arg(rows[i].name, value(i), expected));
     };
     spectrum.name = value(0);
     if (const auto problem = spectrum_name_problem(spectrum.name))
@@ -301,7 +290,7 @@ QString readDetails(const Reader& reader, const QList<Row>& rows, qsizetype name
     MeasurementSettings& settings = spectrum.settings;
     qsizetype field = 0;
     for (qsizetype i = DETAIL_NAMES.size(); i < count; ++i) {
-        const QString& name = rows[i].cells[nameColumn];
+        const QString& name = rows[i].name;
         qsizetype found = field;
         while (found < fields.size() && fields[found].first != name)
             ++found;
@@ -391,6 +380,26 @@ QString decodeUtf8(const QByteArray& bytes, const QString& path) {
     throw SpectrumFileError(path, 0, "the text is not UTF-8");
 }
 
+// A spectrum with fewer points than its settings' scan range was cut off (by a failure, a stop or
+// a file cut short): it is never taken for a complete one.
+void markIfIncomplete(Spectrum& spectrum) {
+    qsizetype expected = 0;
+    try {
+        expected =
+            wavelength_list(spectrum.settings.start_wavelength, spectrum.settings.end_wavelength,
+                            spectrum.settings.step_wavelength)
+                .size();
+    } catch (const ValueError&) {
+        return; // a range that cannot be stepped through says nothing about the points
+    }
+    if (spectrum.wavelengths.size() >= expected)
+        return;
+    spectrum.incomplete = true;
+    const QString suffix(BaseMeasurement::INCOMPLETE_SUFFIX);
+    if (!spectrum.name.endsWith(suffix))
+        spectrum.name += suffix;
+}
+
 [[noreturn]] void tooLarge(const QString& path) {
     throw SpectrumFileError(
         path, 0,
@@ -400,78 +409,119 @@ QString decodeUtf8(const QByteArray& bytes, const QString& path) {
 
 } // namespace
 
-SpectrumPtr parse_spectrum_file(const QByteArray& bytes, const QString& path) {
-    if (bytes.size() > MAX_SPECTRUM_FILE_SIZE)
+SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
+    if (file.size() > MAX_SPECTRUM_FILE_SIZE)
         tooLarge(path);
-    const QString text = decodeUtf8(bytes, path);
-    Reader reader(text, path);
-    const QList<Row> all = reader.rows();
+    // A spreadsheet may begin the file with a UTF-8 byte-order mark; it is no part of the text.
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray bytes = file.startsWith(bom) ? file.sliced(bom.size()) : file;
     const QString notSaved =
         QString("this is not a spectrum file saved by %1: ").arg(Defaults::APP_NAME);
-    if (all.isEmpty())
-        reader.fail(0, "the file is empty");
 
-    // The header: "Wavelength (nm)" and "Counts" for a reference spectrum, otherwise the
-    // measurement's header, then "Sample Counts" and "Reference Counts" with a reference.
-    const Row& header = all.first();
+    // The header first, from its own line: another program's file is refused before the rest of
+    // it is decoded.
+    const qsizetype headerEnd = bytes.indexOf('\n');
+    const QString headerText = decodeUtf8(headerEnd < 0 ? bytes : bytes.first(headerEnd + 1), path);
+    Reader headerReader(headerText, path);
+    Row header;
+    if (!headerReader.next(header))
+        headerReader.fail(0, "the file is empty");
+
+    // "Wavelength (nm)" and "Counts" for a reference spectrum, otherwise the measurement's
+    // header, then "Sample Counts" and "Reference Counts" with a reference.
     if (header.cells.isEmpty() || header.cells[0] != WAVELENGTH_HEADER)
-        reader.fail(header.line, notSaved + QString("the first column is headed \"%1\", not \"%2\"")
-                                                .arg(header.cells.value(0), WAVELENGTH_HEADER));
+        headerReader.fail(header.line,
+                          notSaved + QString("the first column is headed \"%1\", not \"%2\"")
+                                         .arg(header.cells.value(0), WAVELENGTH_HEADER));
     const bool isReference = header.cells.value(1) == REFERENCE_SPECTRUM_HEADER;
     const QString headerType = isReference ? QString() : typeOfHeader(header.cells.value(1));
     if (header.cells.size() < 2 || (!isReference && headerType.isEmpty()))
-        reader.fail(header.line,
-                    notSaved + QString("the second column is headed \"%1\", which is no "
-                                       "measurement")
-                                   .arg(header.cells.value(1)));
+        headerReader.fail(header.line,
+                          notSaved + QString("the second column is headed \"%1\", which is no "
+                                             "measurement")
+                                         .arg(header.cells.value(1)));
     const bool headerHasReference =
         header.cells.size() == 4 && !isReference && header.cells.mid(2) == REFERENCE_HEADERS;
     if (header.cells.size() != 2 && !headerHasReference)
-        reader.fail(
+        headerReader.fail(
             header.line,
             notSaved +
                 QString("the header \"%1\" has unexpected columns").arg(header.cells.join(',')));
 
-    QList<Row> rows = all.mid(1);
-    if (rows.isEmpty())
+    const QString text = decodeUtf8(bytes, path);
+    Reader reader(text, path);
+    Row row;
+    reader.next(row); // the header, read above
+    if (!reader.next(row))
         reader.fail(header.line + 1, "the file ends after its header");
+
     // Data columns, an empty column, the setting names and their values. A reference spectrum
     // has a two-cell header but, should a reference be attached to it, four data columns.
-    const qsizetype width = rows.first().cells.size();
+    const qsizetype width = row.cells.size();
     const bool hasReference = isReference ? width == 7 : headerHasReference;
     const qsizetype expectedWidth = hasReference ? 7 : 5;
-    for (const Row& row : rows)
-        if (row.cells.size() != expectedWidth)
-            reader.fail(row.line, QString("the line has %1 cells; %2 are expected")
-                                      .arg(row.cells.isEmpty() ? 0 : row.cells.size())
-                                      .arg(expectedWidth));
     const qsizetype dataColumns = expectedWidth - 3;
-    for (const Row& row : rows)
-        if (!row.cells[dataColumns].isEmpty())
-            reader.fail(row.line, QString("column %1 should be empty").arg(dataColumns + 1));
 
     QStringList names{WAVELENGTH_HEADER, header.cells[1]};
-    if (hasReference)
+    QList<Columns::Kind> kinds{Columns::Kind::FiniteReal, Columns::Kind::Whole};
+    if (hasReference) {
         names = QStringList{WAVELENGTH_HEADER, header.cells[1], REFERENCE_HEADERS[0],
                             REFERENCE_HEADERS[1]};
-    names << QString() << QString() << QString();
-    const Columns columns(reader, rows, names);
+        kinds = {Columns::Kind::FiniteReal, Columns::Kind::Real, Columns::Kind::Whole,
+                 Columns::Kind::Whole};
+    }
+    Columns columns(reader, names, kinds);
+    QList<DetailRow> details;
+    int endLine = row.line;
+    // Every row is checked as it comes, so that a file of another shape is refused at its first
+    // wrong row, and only the numbers are kept.
+    do {
+        // Blank lines after the last row (an editor's final line break) are left out.
+        if (row.cells.isEmpty()) {
+            const int blankLine = row.line;
+            Row after;
+            while (reader.next(after))
+                if (!after.cells.isEmpty()) {
+                    row = after;
+                    break;
+                }
+            if (row.cells.isEmpty())
+                break;
+            reader.fail(blankLine,
+                        QString("the line has 0 cells; %1 are expected").arg(expectedWidth));
+        }
+        if (row.cells.size() != expectedWidth)
+            reader.fail(row.line, QString("the line has %1 cells; %2 are expected")
+                                      .arg(row.cells.size())
+                                      .arg(expectedWidth));
+        if (!row.cells[dataColumns].isEmpty())
+            reader.fail(row.line, QString("column %1 should be empty").arg(dataColumns + 1));
+        columns.add(row);
+        const QString& name = row.cells[dataColumns + 1];
+        const QString& value = row.cells[dataColumns + 2];
+        if (details.size() < DETAIL_ROWS_KEPT)
+            details.append(DetailRow{row.line, name, value});
+        else if (!name.isEmpty() || !value.isEmpty())
+            reader.fail(row.line, "a setting stands after the end of the settings");
+        endLine = row.line + 1;
+    } while (reader.next(row));
 
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->is_reference = isReference;
-    spectrum->wavelengths = columns.reals(0, true);
+    spectrum->wavelengths = columns.reals(0);
     spectrum->counts = columns.wholeNumbers(hasReference ? 2 : 1);
     QList<double> plotted;
     QList<qint64> referenceCounts;
     if (hasReference) {
-        plotted = columns.reals(1, false);
+        plotted = columns.reals(1);
         referenceCounts = columns.wholeNumbers(3);
     } else {
+        plotted.reserve(spectrum->counts.size());
         for (const qint64 count : spectrum->counts)
             plotted << static_cast<double>(count);
     }
     if (spectrum->wavelengths.isEmpty())
-        reader.fail(rows.first().line, "the file holds no measured points");
+        reader.fail(columns.line(0), "the file holds no measured points");
     if (spectrum->counts.size() != spectrum->wavelengths.size()) {
         const qsizetype shorter = std::min(spectrum->counts.size(), spectrum->wavelengths.size());
         reader.fail(columns.line(shorter), QString("there are %1 wavelengths but %2 counts")
@@ -479,8 +529,7 @@ SpectrumPtr parse_spectrum_file(const QByteArray& bytes, const QString& path) {
                                                .arg(spectrum->counts.size()));
     }
 
-    const QString referenceName =
-        readDetails(reader, rows, dataColumns + 1, *spectrum, hasReference);
+    const QString referenceName = readDetails(reader, details, endLine, *spectrum, hasReference);
     if (!isReference && spectrum->measurement_type != headerType)
         reader.fail(header.line, QString("the header names the measurement \"%1\", the details "
                                          "\"%2\"")
@@ -502,21 +551,22 @@ SpectrumPtr parse_spectrum_file(const QByteArray& bytes, const QString& path) {
         spectrum->reference = std::move(reference);
     }
     spectrum->values = plotted;
+    markIfIncomplete(*spectrum);
     return spectrum;
 }
 
 SpectrumPtr read_spectrum_file(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw SpectrumFileError(path, 0, "this is a folder, not a file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SpectrumFileError(path, 0, "the file cannot be opened: " + file.errorString());
-    if (file.size() > MAX_SPECTRUM_FILE_SIZE)
+    QByteArray bytes;
+    try {
+        // Never blocks (a pipe, a device) and takes regular files only.
+        const UniqueFd fd = open_regular_file(path, Links::Follow);
+        bytes = read_at_most(fd.get(), MAX_SPECTRUM_FILE_SIZE, path);
+    } catch (const UnreadableFileError& error) {
+        throw SpectrumFileError(path, 0, error.problem());
+    }
+    // One byte more than allowed was read when there is more, so that a file that grew
+    // meanwhile is refused as well.
+    if (bytes.size() > MAX_SPECTRUM_FILE_SIZE)
         tooLarge(path);
-    // Read one byte more than allowed, so that a file that grows meanwhile is refused as well.
-    const QByteArray bytes = file.read(MAX_SPECTRUM_FILE_SIZE + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw SpectrumFileError(path, 0, "the file cannot be read: " + file.errorString());
     return parse_spectrum_file(bytes, path);
 }

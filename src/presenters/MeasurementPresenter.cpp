@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 Logger logger() {
@@ -78,6 +79,8 @@ void MeasurementHandler::_connectView() {
 
     connect(list_presenter, &MeasurementListHandler::deleted_signal, this,
             &MeasurementHandler::deleteSpectra);
+    connect(list_presenter, &MeasurementListHandler::saved_signal, this,
+            &MeasurementHandler::_spectrumSaved);
     connect(list_presenter, &MeasurementListHandler::ref_updated_signal, this,
             &MeasurementHandler::updateReference);
     connect(list_presenter, &MeasurementListHandler::spectrum_state_signal, plot_presenter,
@@ -351,9 +354,9 @@ void MeasurementHandler::_spectrumComplete(const SpectrumPtr& spectrum) {
                              .arg(spectrum->incomplete ? BaseMeasurement::INCOMPLETE_SUFFIX : "");
     plot_presenter->measurementFinished(spectrum);
     list_presenter->newSpectrum(spectrum);
-    // In the list now: the run's safety copy has done its work.
+    // In the list now, but only in memory: the run's safety copy stays until it is saved.
     if (journal_ && spectrum->index)
-        journal_->removeRun(*spectrum->index);
+        _keepJournal(spectrum, journal_->takeRun(*spectrum->index));
     if (spectrum->is_reference)
         bar->addReference(spectrum);
     // The points of a failed run are the user's to judge: they are listed, never saved unasked.
@@ -464,6 +467,9 @@ void MeasurementHandler::updateReference(const SpectrumPtr& spectrum) {
 
 void MeasurementHandler::deleteSpectra(const QList<SpectrumPtr>& spectra) {
     for (const SpectrumPtr& spectrum : spectra) {
+        if (spectrum->index)
+            if (const std::shared_ptr<HeldJournal> journal = kept_journals_.take(*spectrum->index))
+                journal->remove();
         plot_presenter->forgetSpectrum(spectrum);
         MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type);
         if (spectrum->is_reference && bar)
@@ -491,26 +497,20 @@ void MeasurementHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool save
 }
 
 void MeasurementHandler::recoverUnfinishedScans() {
-    QList<RecoveredScan> scans;
-    QStringList damaged;
-    for (const QString& path : unfinished_journals()) {
-        try {
-            RecoveredScan scan = read_scan_journal(path);
-            if (scan.spectrum->counts.isEmpty()) {
-                // Cut off before its first point: nothing to recover.
-                log_message(logger(), "Removing the empty scan journal " + path);
-                QFile::remove(path);
-                continue;
-            }
-            scans << scan;
-        } catch (const TavrelError& error) {
-            log_traceback(logger(), ErrorInfo::current());
-            const QString aside = set_journal_aside(path);
-            damaged << tr("%1 (%2)").arg(aside.isEmpty() ? path : aside, error.message());
-        }
-    }
-    if (!damaged.isEmpty())
-        view->showMeasurementWarning(tr(DAMAGED_JOURNALS).arg(damaged.join("\n")));
+    auto found = std::make_shared<UnfinishedScans>();
+    // Off the GUI thread: the folder may hold anything, on any disk.
+    auto* worker = new Worker(
+        [found, folder = journal_folder()] { *found = collect_unfinished_scans(folder); });
+    connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
+            [this, found] { _offerRecovery(found); });
+    thread_pool->start(worker);
+}
+
+void MeasurementHandler::_offerRecovery(const std::shared_ptr<UnfinishedScans>& found) {
+    // Whatever is decided, the journals are let go (kept, removed or held by the list) at the end.
+    const QList<RecoveredScan> scans = std::exchange(found->scans, {});
+    if (!found->damaged.isEmpty())
+        view->showMeasurementWarning(tr(DAMAGED_JOURNALS).arg(found->damaged.join("\n")));
     if (scans.isEmpty())
         return;
 
@@ -524,12 +524,14 @@ void MeasurementHandler::recoverUnfinishedScans() {
            "points they measured into the list?")
             .arg(lines.join("\n")));
     if (choice == MeasurementTab::RecoveryChoice::Later)
-        return;
+        return; // unlocked, kept for the next start
     QList<SpectrumPtr> recovered;
     for (const RecoveredScan& scan : scans) {
         if (choice == MeasurementTab::RecoveryChoice::Recover) {
             scan.spectrum->name += RECOVERED_SUFFIX;
             recovered << scan.spectrum;
+        } else {
+            scan.journal->remove();
         }
         log_message(
             logger(),
@@ -538,8 +540,26 @@ void MeasurementHandler::recoverUnfinishedScans() {
                      scan.path));
     }
     addSpectra(recovered, false);
-    for (const RecoveredScan& scan : scans)
-        QFile::remove(scan.path);
+    if (choice == MeasurementTab::RecoveryChoice::Recover)
+        for (const RecoveredScan& scan : scans)
+            _keepJournal(scan.spectrum, scan.journal);
+}
+
+void MeasurementHandler::_keepJournal(const SpectrumPtr& spectrum,
+                                      std::shared_ptr<HeldJournal> journal) {
+    if (journal && spectrum->index)
+        kept_journals_.insert(*spectrum->index, std::move(journal));
+}
+
+void MeasurementHandler::_spectrumSaved(const SpectrumPtr& spectrum) {
+    if (spectrum->index)
+        if (const std::shared_ptr<HeldJournal> journal = kept_journals_.take(*spectrum->index))
+            journal->remove();
+}
+
+void MeasurementHandler::discardJournals() {
+    for (const std::shared_ptr<HeldJournal>& journal : std::exchange(kept_journals_, {}))
+        journal->remove();
 }
 
 struct MeasurementHandler::OpenedFiles {
@@ -585,7 +605,18 @@ void MeasurementHandler::_filesOpened(const std::shared_ptr<OpenedFiles>& opened
 void MeasurementHandler::_addOpened(const std::shared_ptr<OpenedFiles>& opened, qsizetype from) {
     // A few at a time, so that the window stays responsive while many files come in.
     const qsizetype count = std::min<qsizetype>(OPEN_CHUNK, opened->spectra.size() - from);
-    addSpectra(opened->spectra.mid(from, count), true);
+    // A file with fewer points than its scan range holds an incomplete spectrum, which is not
+    // taken for a saved one: saving it is the user's choice.
+    QList<SpectrumPtr> run;
+    for (const SpectrumPtr& spectrum : opened->spectra.mid(from, count)) {
+        if (!run.isEmpty() && run.last()->incomplete != spectrum->incomplete) {
+            addSpectra(run, !run.last()->incomplete);
+            run.clear();
+        }
+        run << spectrum;
+    }
+    if (!run.isEmpty())
+        addSpectra(run, !run.last()->incomplete);
     if (from + count < opened->spectra.size()) {
         QTimer::singleShot(0, this,
                            [this, opened, next = from + count] { _addOpened(opened, next); });

@@ -7,6 +7,7 @@
 #include "models/data_models/MeasurementData.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -16,7 +17,9 @@
 
 class AutoSaveBar;
 class BaseMeasurement;
+class HeldJournal;
 class ScanJournal;
+struct UnfinishedScans;
 class MeasurePlotHandler;
 class MeasurementListHandler;
 class MeasurementTab;
@@ -69,10 +72,14 @@ public:
     // the plot and, for references, the reference boxes. Each gets a measurement index of its
     // own (from FIRST_LOADED_INDEX up, apart from the scans') and a curve of its values.
     void addSpectra(const QList<SpectrumPtr>& spectra, bool saved);
-    // At start-up: offers the scans whose journals say they never finished (the program was
-    // killed, the power failed) for recovery into the list; journals that cannot be read are
-    // set aside and reported.
+    // At start-up: reads the journals of scans that never finished (the program was killed, the
+    // power failed) on the thread pool, then offers them for recovery into the list; journals
+    // that cannot be read are set aside and reported. Each journal stays locked by this process
+    // from its reading until the user's decision, and a recovered one until its spectrum is
+    // saved or deleted.
     void recoverUnfinishedScans();
+    // The user chose to close without saving: the journals of the unsaved spectra go as well.
+    void discardJournals();
     // File menu "Open Spectra…": asks for spectrum files and opens them.
     void openSpectra();
     // Reads spectrum files (CSV, as the program saves them) off the GUI thread and adds each to
@@ -132,6 +139,10 @@ private:
     void _commError(const ErrorInfo& error);
     void _error(const ErrorInfo& error);
     void _journalError(const QString& reason);
+    void _offerRecovery(const std::shared_ptr<UnfinishedScans>& found);
+    // The journal of a listed spectrum goes once the spectrum is on disk or deleted.
+    void _spectrumSaved(const SpectrumPtr& spectrum);
+    void _keepJournal(const SpectrumPtr& spectrum, std::shared_ptr<HeldJournal> journal);
     struct OpenedFiles;
     void _filesOpened(const std::shared_ptr<OpenedFiles>& opened);
     void _addOpened(const std::shared_ptr<OpenedFiles>& opened, qsizetype from);
@@ -153,8 +164,12 @@ private:
     int points_done_ = 0;
     int points_total_ = 0;
     QElapsedTimer scan_clock_;
-    // The running scan's safety copy: a run's file goes once its spectrum is listed.
+    // The running scan's safety copy; a run's file passes to kept_journals_ when its spectrum is
+    // listed.
     std::shared_ptr<ScanJournal> journal_;
+    // The journals of listed spectra not saved yet, by measurement index: kept (and locked) until
+    // the spectrum is saved, deleted or discarded at close, so that a crash loses none of them.
+    QHash<int, std::shared_ptr<HeldJournal>> kept_journals_;
     int loaded_index_ = FIRST_LOADED_INDEX - 1;
     // The digits of the measured value in the cursor readout: those of the kind on show.
     ReadoutDigits readout_ = measurement_kinds().first().readout;

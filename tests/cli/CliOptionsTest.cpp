@@ -105,6 +105,8 @@ TEST(CliOptions, MisuseIsAUsageErrorWithStatusTwo) {
          "--output", "/tmp", "--port", "/dev/x", "--simulate"},
         {"read", "--detector", "absorption", "--count", "0"},
         {"devices", "--simulate=spectrometer"},
+        {"recover", "--output", ""},
+        {"recover", "extra"},
     };
     for (const auto& args : cases) {
         const Parsed parsed = parse(args);
@@ -112,6 +114,10 @@ TEST(CliOptions, MisuseIsAUsageErrorWithStatusTwo) {
         EXPECT_EQ(std::get<int>(parsed.result), EXIT_USAGE);
         EXPECT_NE(parsed.err.find("error"), std::string::npos) << parsed.err;
     }
+    const Parsed recover = parse({"recover"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(recover.result)) << recover.err;
+    EXPECT_EQ(std::get<RecoverCommand>(std::get<CliOptions>(recover.result).command).output, ".");
+
     const Parsed help = parse({"--help"});
     EXPECT_EQ(std::get<int>(help.result), 0);
     EXPECT_NE(help.out.find("scan"), std::string::npos);

@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +30,7 @@ protected:
         env.insert("TMPDIR", temporaryFolder.isEmpty() ? folder : temporaryFolder);
         env.insert("HOME", folder);
         env.insert("XDG_CONFIG_HOME", folder + "/config");
+        env.insert("XDG_DATA_HOME", folder + "/data");
         env.insert("LUMIVANE_EXIT_AFTER_FIRST_PAINT", "1");
         QProcess process;
         process.setProcessEnvironment(env);
@@ -140,6 +144,23 @@ TEST_F(LaunchTest, StartWritesTheLoadingSequenceAtTheChosenLevel) {
                 startup << record.captured(2) + " " + record.captured(3);
         }
         EXPECT_EQ(startup, startupSequence(debug));
+    }
+}
+
+TEST_F(LaunchTest, JournalEntriesThatAreNoFilesNeitherFreezeNorExhaustTheStart) {
+    // Planted where the journals of unfinished scans are looked for: a link to a pipe nobody
+    // writes to, a link to an endless device, and a pipe.
+    const QString journals = folder + "/data/Tavrel/Lumivane/journal";
+    ASSERT_TRUE(QDir().mkpath(journals));
+    const QByteArray j = QFile::encodeName(journals);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(folder + "/pipe").constData(), j + "/scan-1.jsonl"), 0);
+    ASSERT_EQ(::symlink("/dev/zero", j + "/scan-2.jsonl"), 0);
+    ASSERT_EQ(::mkfifo(j + "/scan-3.jsonl", 0600), 0);
+    for (int start = 0; start < 2; ++start) {
+        const Launch run = launch({});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("first paint")) << run.out.toStdString();
     }
 }
 

@@ -217,7 +217,74 @@ TEST_F(MainWindowKeepTest, AScanKilledMidwayIsRecoveredAtTheNextStartWithEveryPo
     EXPECT_EQ(spectrum->settings.end_wavelength, 450.0);
     EXPECT_TRUE(spectrum->displayed);
     EXPECT_TRUE(window->measurement_presenter->hasUnsavedSpectra());
+    // Kept, and held by this copy, until the spectrum is saved: a second crash loses nothing,
+    // and nobody offers it again meanwhile.
+    EXPECT_EQ(journalFiles().size(), 1);
+    EXPECT_TRUE(unfinished_journals(journals).isEmpty());
+    ASSERT_TRUE(window->measurement_presenter->list_presenter->saveSpectraData(
+        QList<int>{*spectrum->index}, temporaryFolder()));
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+TEST_F(MainWindowKeepTest, AListedScansJournalStaysUntilItIsSavedDeletedOrDiscardedAtClose) {
+    const auto simulator = sim::InstrumentSimulator::start(sim::InstrumentKind::Spectrofluorometer);
+    MainWindow& w = open();
+    ASSERT_TRUE(connected());
+    chooseAbsorbance(400, 403);
+    tab().options_bar->save_action->setChecked(false); // saving is the user's, by hand
+    const auto runScan = [&](qsizetype listed) {
+        tab().options_bar->run_action->trigger();
+        return waitUntil(
+            [&] { return spectra().size() == listed && !w.measurement_presenter->isRunning(); },
+            std::chrono::seconds(60));
+    };
+    MeasurementListHandler* list = w.measurement_presenter->list_presenter;
+
+    // Listed, not saved: every point is on disk, and no other copy offers it.
+    ASSERT_TRUE(runScan(1));
+    ASSERT_EQ(journalFiles().size(), 1);
+    EXPECT_EQ(read_scan_journal(journals + "/" + journalFiles()[0]).spectrum->counts,
+              spectra()[0]->counts);
+    EXPECT_TRUE(unfinished_journals(journals).isEmpty());
+    ASSERT_TRUE(list->saveSpectraData(QList<int>{*spectra()[0]->index}, temporaryFolder()));
+    EXPECT_TRUE(journalFiles().isEmpty()) << "saved";
+
+    ASSERT_TRUE(runScan(2));
+    EXPECT_EQ(journalFiles().size(), 1);
+    list->setSelected(*spectra()[1]->index);
+    {
+        test_support::ModalAnswerer answerer(accept_box);
+        list->deleteSpectra();
+    }
+    ASSERT_EQ(spectra().size(), 1);
+    EXPECT_TRUE(journalFiles().isEmpty()) << "deleted";
+
+    // Closing: refused, the journal stays; discarded by the user's choice, it goes.
+    ASSERT_TRUE(runScan(2));
+    EXPECT_EQ(journalFiles().size(), 1);
+    {
+        test_support::ModalAnswerer answerer(refuse_box);
+        EXPECT_FALSE(w.close());
+    }
+    EXPECT_EQ(journalFiles().size(), 1);
+    {
+        test_support::ModalAnswerer answerer(accept_box);
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_TRUE(journalFiles().isEmpty()) << "discarded";
+}
+
+TEST_F(MainWindowKeepTest, AFileShorterThanItsScanRangeOpensAsAnUnsavedIncompleteSpectrum) {
+    const QString folder = temporaryFolder();
+    SpectrumPtr stopped = makeSpectrum("Absorbance", 3, 400, 402, false, {1000, 1100, 1200});
+    stopped->settings.end_wavelength = 450;
+    const QString path = save_spectrum(*stopped, folder);
+    MainWindow& w = open([] { return FluorometerMap{}; });
+    w.measurement_presenter->openFiles({path});
+    ASSERT_TRUE(waitUntil([&] { return spectra().size() == 1; }));
+    EXPECT_TRUE(spectra()[0]->incomplete);
+    EXPECT_EQ(spectra()[0]->name, stopped->name + " (incomplete)");
+    EXPECT_TRUE(w.measurement_presenter->hasUnsavedSpectra());
 }
 
 TEST_F(MainWindowKeepTest, UnreadableJournalsAreSetAsideAndDiscardedOnesRemoved) {
@@ -249,6 +316,35 @@ TEST_F(MainWindowKeepTest, UnreadableJournalsAreSetAsideAndDiscardedOnesRemoved)
     EXPECT_FALSE(question.contains("Absorbance 4"));
     EXPECT_EQ(journalFiles(), QStringList{"scan-damaged.jsonl.damaged"});
     EXPECT_TRUE(spectra().isEmpty());
+}
+
+TEST_F(MainWindowKeepTest, AScanRunningInAnotherProcessIsNotOffered) {
+    // The other copy scans until its instrument falls silent after three points, and holds its
+    // journal meanwhile.
+    QProcess probe;
+    probe.start(SCAN_JOURNAL_PROBE, {journals, "3"});
+    int points = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            while (probe.canReadLine())
+                points += probe.readLine().startsWith("point ");
+            return points >= 3 || probe.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(points, 3);
+    writeJournal(journals, 5, 2);
+    ASSERT_EQ(journalFiles().size(), 2);
+
+    test_support::ModalAnswerer answerer(clicking("Discard"));
+    open([] { return FluorometerMap{}; });
+    ASSERT_TRUE(waitUntil([&] { return answerer.texts.size() == 1; }));
+    EXPECT_TRUE(answerer.texts[0].contains("Absorbance 5")) << answerer.texts[0].toStdString();
+    EXPECT_FALSE(answerer.texts[0].contains("Absorbance 1")) << answerer.texts[0].toStdString();
+    // The discarded one goes; the running scan's stays.
+    ASSERT_TRUE(waitUntil([&] { return journalFiles().size() == 1; }));
+    EXPECT_TRUE(journalFiles()[0].endsWith("-1.jsonl")) << journalFiles()[0].toStdString();
+    probe.kill();
+    probe.waitForFinished(10000);
 }
 
 TEST_F(MainWindowKeepTest, AskLaterKeepsTheJournalForTheNextStart) {

@@ -303,6 +303,7 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
         try {
             path = _saveSpectrum(spectrum, target);
             list_model->setSaved(spectrum);
+            emit saved_signal(spectrum);
         } catch (...) {
             log_traceback(logger(), ErrorInfo::current());
             failed << spectrum->name;

@@ -83,6 +83,8 @@ public:
 
 signals:
     void deleted_signal(const QList<SpectrumPtr>& spectra);
+    // The spectrum's file is on disk.
+    void saved_signal(const SpectrumPtr& spectrum);
     void ref_updated_signal(const SpectrumPtr& spectrum);
     void spectrum_state_signal(const SpectrumPtr& spectrum);
     void type_signal(const QString& type);

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -348,6 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
                        return replaced(b, "Reference,None", "Reference,\xe2\x80\xaeNone");
                    },
                    7, "the reference's name holds the text-direction character U+202E"},
+        // The reading stops at the first row of the wrong shape: the damage further down (a
+        // quote never closed) is not even looked at.
+        DamageCase{"StopsAtTheFirstRowOfTheWrongShape",
+                   [](QByteArray b) { return replaced(b, "400.5,", "400,5,") + "\"open\r\n"; }, 3,
+                   "the line has 6 cells; 5 are expected"},
+        DamageCase{"AnotherProgramsCsvWithAMark",
+                   [](QByteArray) { return QByteArray("\xEF\xBB\xBFid,value\n1,2\n"); }, 1,
+                   "the first column is headed \"id\""},
         DamageCase{"TooLarge",
                    [](QByteArray b) { return b + QByteArray(MAX_SPECTRUM_FILE_SIZE, '\n'); }, 0,
                    "larger than 8 MiB"}),
@@ -365,6 +375,80 @@ TEST(SpectrumFileReader, AMissingFileOrAFolderIsNamed) {
             EXPECT_TRUE(error.message().startsWith(path + ": ")) << error.message().toStdString();
         }
     }
+}
+
+TEST(SpectrumFileReader, OnlyARegularFileIsOpenedAndNothingBlocks) {
+    const QString folder = test_support::temporaryFolder();
+    const QString pipe = QDir(folder).filePath("pipe.csv");
+    const QString zero = QDir(folder).filePath("zero.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    for (const QString& path : {pipe, zero}) {
+        try {
+            read_spectrum_file(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const SpectrumFileError& error) {
+            EXPECT_EQ(error.line(), 0);
+            EXPECT_EQ(error.problem(), "this is not a regular file (a pipe, a device or a socket)")
+                << error.message().toStdString();
+        }
+    }
+}
+
+TEST(SpectrumFileReader, AFileWithFewerPointsThanItsScanRangeOpensAsIncomplete) {
+    struct Case {
+        const char* label;
+        qsizetype points; // of a 30-point scan range
+        QString name;     // of the spectrum saved
+        int cutAfterLine; // 0: the file whole
+        qsizetype read;   // points read back
+        bool incomplete;
+        QString readName;
+    };
+    const Case cases[] = {
+        {"whole", 30, "Dye 7", 0, 30, false, "Dye 7"},
+        {"cut at a line end after the settings", 30, "Dye 7", 20, 19, true, "Dye 7 (incomplete)"},
+        {"a stopped scan", 12, "Dye 7", 0, 12, true, "Dye 7 (incomplete)"},
+        {"saved incomplete already", 12, "Dye 7 (incomplete)", 0, 12, true, "Dye 7 (incomplete)"},
+    };
+    const QString folder = test_support::temporaryFolder();
+    for (const Case& c : cases) {
+        SpectrumPtr spectrum = makeSpectrum("Absorbance", c.points);
+        spectrum->settings = settingsOf("Absorbance", 30);
+        spectrum->name = c.name;
+        QByteArray bytes = readAll(save_spectrum(*spectrum, folder));
+        if (c.cutAfterLine > 0) {
+            qsizetype at = 0;
+            for (int line = 0; line < c.cutAfterLine; ++line)
+                at = bytes.indexOf('\n', at) + 1;
+            bytes.truncate(at);
+        }
+        const QString path = QDir(folder).filePath("case.csv");
+        writeAll(path, bytes);
+        const SpectrumPtr read = read_spectrum_file(path);
+        EXPECT_EQ(read->wavelengths.size(), c.read) << c.label;
+        EXPECT_EQ(read->incomplete, c.incomplete) << c.label;
+        EXPECT_EQ(read->name, c.readName) << c.label;
+    }
+}
+
+TEST(SpectrumFileReader, AByteOrderMarkIsDropped) {
+    SpectrumPtr original = makeSpectrum("Transmission", 4);
+    attachReference(*original, "Blank 1");
+    const QString folder = test_support::temporaryFolder();
+    const QByteArray bytes = readAll(save_spectrum(*original, folder));
+    const QString marked = QDir(folder).filePath("marked.csv");
+    writeAll(marked, "\xEF\xBB\xBF" + bytes);
+
+    const SpectrumPtr read = read_spectrum_file(marked);
+    EXPECT_EQ(read->name, original->name);
+    EXPECT_EQ(read->counts, original->counts);
+    ASSERT_TRUE(read->reference);
+    EXPECT_EQ(read->reference->counts, original->reference->counts);
+    // Saved again, without the mark.
+    const QString again = QDir(folder).filePath("again.csv");
+    save_spectrum_to(*read, again);
+    EXPECT_EQ(readAll(again), bytes);
 }
 
 } // namespace
