@@ -132,7 +132,7 @@ TEST(DeviceFinder, LeavesOutPortsThatFailTheirProbeAndFindsTheOthers) {
         EXPECT_TRUE(text.contains("Error parsing response from " + left->slavePath() + ".\n"))
             << left->slavePath().toStdString();
     EXPECT_TRUE(text.contains("Error parsing response from /dev/no-such-port.\n"));
-    EXPECT_TRUE(text.contains("ValueError: Not a whole number: 'command'"));
+    EXPECT_TRUE(text.contains("ValueError: Invalid command"));
     EXPECT_TRUE(text.contains("ValueError: Not a whole number: 'abc'"));
     EXPECT_TRUE(text.contains("SerialPortError"));
 
