@@ -47,14 +47,14 @@ QApplication& application() {
 
 } // namespace
 
-MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
-    : QMainWindow(parent), thread_pool(new QThreadPool(this)),
-      main_view(new mainview::CentralWidget(this)), menu_bar_view(new MenuBar(this)),
-      menu_bar_presenter(new MenuBarHandler(menu_bar_view, this)),
+MainWindow::MainWindow(ToolBarPresenter::Search search, QWidget* parent)
+    : QMainWindow(parent), thread_pool(new QThreadPool(this)), main_view(new MainView(this)),
+      menu_bar_view(new MenuBar(this)), menu_bar_presenter(new MenuBarHandler(menu_bar_view, this)),
       status_bar_view(new StatusBar(this)), connection_tool_bar(new ConnectionToolBar(this)),
       connection_presenter(
-          new ConnBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
-      measurement_presenter(new MeasurementHandler(main_view->measurement_tab, thread_pool, this)),
+          new ToolBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
+      measurement_presenter(
+          new MeasurementPresenter(main_view->measurement_tab, thread_pool, this)),
       control_presenter(new ControlHandler(main_view->control_tab, thread_pool, this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
     setup_thread_pool(*thread_pool);
@@ -66,7 +66,7 @@ MainWindow::MainWindow(ConnBarPresenter::Search search, QWidget* parent)
     connection_presenter->findDevicesStartup();
     initUI();
     // Scans that never finished last time are offered over the shown window.
-    QTimer::singleShot(0, measurement_presenter, &MeasurementHandler::recoverUnfinishedScans);
+    QTimer::singleShot(0, measurement_presenter, &MeasurementPresenter::recoverUnfinishedScans);
 }
 
 MainWindow::~MainWindow() {
@@ -77,22 +77,22 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::_connectConnectionPresenter() {
-    connect(connection_presenter, &ConnBarPresenter::device_signal, this,
+    connect(connection_presenter, &ToolBarPresenter::device_signal, this,
             &MainWindow::deviceChanged);
-    connect(connection_presenter, &ConnBarPresenter::disconnect_signal, this,
+    connect(connection_presenter, &ToolBarPresenter::disconnect_signal, this,
             &MainWindow::deviceDisconnected);
-    connect(connection_presenter, &ConnBarPresenter::message_signal, status_bar_view,
+    connect(connection_presenter, &ToolBarPresenter::message_signal, status_bar_view,
             [this](const QString& text) { status_bar_view->showMessage(text); });
-    connect(connection_presenter, &ConnBarPresenter::warning_signal, main_view,
-            &mainview::CentralWidget::showWarningDialog);
+    connect(connection_presenter, &ToolBarPresenter::warning_signal, main_view,
+            &MainView::showWarningDialog);
 }
 
 void MainWindow::_connectMenuPresenter() {
     connect(menu_bar_presenter, &MenuBarHandler::connect_signal, connection_presenter,
-            &ConnBarPresenter::toggleConnection);
+            &ToolBarPresenter::toggleConnection);
     connect(menu_bar_presenter, &MenuBarHandler::exit_signal, this, &QApplication::closeAllWindows);
     connect(menu_bar_presenter, &MenuBarHandler::search_signal, connection_presenter,
-            &ConnBarPresenter::findDevices);
+            &ToolBarPresenter::findDevices);
     connect(menu_bar_presenter, &MenuBarHandler::theme_signal, this, &MainWindow::toggleTheme);
     connect(menu_bar_presenter, &MenuBarHandler::update_signal, this,
             &MainWindow::startSoftwareUpdateThread);
@@ -104,27 +104,28 @@ void MainWindow::_connectMenuPresenter() {
 // warning_signal -> main view showWarningDialog; and the menu's measurement, periodic and
 // auto-save signals to it.
 void MainWindow::_connectMeasurementPresenter() {
-    MeasurementHandler* presenter = measurement_presenter;
-    connect(presenter, &MeasurementHandler::comm_error_signal, this,
+    MeasurementPresenter* presenter = measurement_presenter;
+    connect(presenter, &MeasurementPresenter::comm_error_signal, this,
             &MainWindow::measurementCommError);
-    connect(presenter, &MeasurementHandler::finish_signal, this, &MainWindow::measurementFinished);
-    connect(presenter, &MeasurementHandler::message_signal, status_bar_view,
+    connect(presenter, &MeasurementPresenter::finish_signal, this,
+            &MainWindow::measurementFinished);
+    connect(presenter, &MeasurementPresenter::message_signal, status_bar_view,
             [this](const QString& text) { status_bar_view->showMessage(text); });
     // The scan starts once the manual-control worker has released the port (pause_signal).
-    connect(presenter, &MeasurementHandler::start_signal, control_presenter,
+    connect(presenter, &MeasurementPresenter::start_signal, control_presenter,
             &ControlHandler::pauseControlThread);
-    connect(presenter, &MeasurementHandler::time_signal, status_bar_view,
+    connect(presenter, &MeasurementPresenter::time_signal, status_bar_view,
             &StatusBar::changeRemainingTime);
-    connect(presenter, &MeasurementHandler::warning_signal, main_view,
-            &mainview::CentralWidget::showWarningDialog);
+    connect(presenter, &MeasurementPresenter::warning_signal, main_view,
+            &MainView::showWarningDialog);
     connect(menu_bar_presenter, &MenuBarHandler::measurement_signal, presenter,
-            &MeasurementHandler::setMeasurementType);
+            &MeasurementPresenter::setMeasurementType);
     connect(menu_bar_presenter, &MenuBarHandler::periodic_signal, presenter,
-            &MeasurementHandler::togglePeriodicMeasurement);
+            &MeasurementPresenter::togglePeriodicMeasurement);
     connect(menu_bar_presenter, &MenuBarHandler::auto_save_signal, presenter,
-            &MeasurementHandler::toggleAutoSave);
+            &MeasurementPresenter::toggleAutoSave);
     connect(menu_bar_presenter, &MenuBarHandler::open_signal, presenter,
-            &MeasurementHandler::openSpectra);
+            &MeasurementPresenter::openSpectra);
 }
 
 // The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->
@@ -136,7 +137,7 @@ void MainWindow::_connectControlPresenter() {
             &MainWindow::controlDisconnected);
     connect(control_presenter, &ControlHandler::pause_signal, this, &MainWindow::startMeasurement);
     connect(control_presenter, &ControlHandler::warning_signal, main_view,
-            &mainview::CentralWidget::showWarningDialog);
+            &MainView::showWarningDialog);
 }
 
 void MainWindow::initUI() {

@@ -14,13 +14,11 @@
 class ConnectionToolBar;
 class ControlHandler;
 class MenuBar;
-class MeasurementHandler;
+class MeasurementPresenter;
 class MenuBarHandler;
 class QThreadPool;
+class MainView;
 class StatusBar;
-namespace mainview {
-class CentralWidget;
-}
 
 // The application's top-level window: owns the thread pool, the views around the central tab
 // widget and their presenters, and every connection between the presenters. Construction
@@ -31,18 +29,18 @@ class MainWindow : public QMainWindow {
 
 public:
     // `search` replaces the device search (tests); none means search_spectrofluorometers.
-    explicit MainWindow(ConnBarPresenter::Search search = {}, QWidget* parent = nullptr);
+    explicit MainWindow(ToolBarPresenter::Search search = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Fields in creation order; the window owns them all.
     QThreadPool* const thread_pool;
-    mainview::CentralWidget* const main_view;
+    MainView* const main_view;
     MenuBar* const menu_bar_view;
     MenuBarHandler* const menu_bar_presenter;
     StatusBar* const status_bar_view;
     ConnectionToolBar* const connection_tool_bar;
-    ConnBarPresenter* const connection_presenter;
-    MeasurementHandler* const measurement_presenter;
+    ToolBarPresenter* const connection_presenter;
+    MeasurementPresenter* const measurement_presenter;
     ControlHandler* const control_presenter;
 
     QString theme() const { return theme_; }

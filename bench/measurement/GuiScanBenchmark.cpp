@@ -45,12 +45,12 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
     MeasurementTab tab;
     tab.resize(1600, 900);
     tab.show();
-    MeasurementHandler handler(&tab, &pool);
+    MeasurementPresenter handler(&tab, &pool);
     TavrelFluorometerDetails device;
     device.address = simulator->slavePath();
     handler.deviceChanged(device);
-    QObject::connect(&handler, &MeasurementHandler::start_signal, &handler,
-                     &MeasurementHandler::startMeasurement);
+    QObject::connect(&handler, &MeasurementPresenter::start_signal, &handler,
+                     &MeasurementPresenter::startMeasurement);
     handler.setMeasurementType("Absorbance");
     tab.getMeasurementBar(MeasurementKind::Absorbance)->start_wavelength->setValue(400);
     tab.getMeasurementBar(MeasurementKind::Absorbance)->end_wavelength->setValue(700);
@@ -72,9 +72,9 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
 
     int points = 0;
     bool finished = false;
-    QObject::connect(&handler, &MeasurementHandler::progress_signal,
+    QObject::connect(&handler, &MeasurementPresenter::progress_signal,
                      [&](int done, int, const LongTime&) { points += done > 0 ? 1 : 0; });
-    QObject::connect(&handler, &MeasurementHandler::finish_signal, [&] { finished = true; });
+    QObject::connect(&handler, &MeasurementPresenter::finish_signal, [&] { finished = true; });
 
     // Each pass of the loop below handles everything pending on the GUI thread (queued points,
     // replots, repaints) and then lets it rest for a millisecond: the length of a pass is one
@@ -101,7 +101,7 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
     state.counters["gui_busy_p95_ms"] = p95;
     state.counters["gui_busy_max_ms"] = longest;
     state.counters["dialogs"] = dialogs;
-    state.counters["spectra"] = double(handler.list_presenter->list_model->rowCount());
+    state.counters["spectra"] = double(handler.listPresenter()->list_model->rowCount());
 }
 BENCHMARK(BM_GuiScanPointsPerSecondNoDelay)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -54,13 +54,13 @@ void BM_OpenThousandSpectra(benchmark::State& state) {
         MeasurementTab tab;
         tab.resize(1600, 900);
         tab.show();
-        MeasurementHandler handler(&tab, &pool);
+        MeasurementPresenter handler(&tab, &pool);
         QElapsedTimer clock;
         clock.start();
         handler.openFiles(paths);
         // Each pass handles everything pending on the GUI thread, then rests for a millisecond:
         // the length of a pass is one stretch the GUI thread was busy.
-        while (handler.list_presenter->list_model->rowCount() < files ||
+        while (handler.listPresenter()->list_model->rowCount() < files ||
                pool.activeThreadCount() > 0) {
             QElapsedTimer pass;
             pass.start();

@@ -31,19 +31,19 @@ QString device_entry_text(const TavrelFluorometerDetails& device) {
     return QString("%1-%2 (%3)").arg(device.product_id).arg(device.serial_no).arg(device.address);
 }
 
-ConnBarPresenter::ConnBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search,
+ToolBarPresenter::ToolBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search,
                                    QObject* parent)
     : QObject(parent), view_(view), thread_pool_(thread_pool),
       search_(search ? std::move(search) : Search(search_spectrofluorometers)) {
-    connect(view_->search_action, &QAction::triggered, this, &ConnBarPresenter::findDevices);
-    connect(view_->connect_action, &QAction::toggled, this, &ConnBarPresenter::connectToDevice);
+    connect(view_->search_action, &QAction::triggered, this, &ToolBarPresenter::findDevices);
+    connect(view_->connect_action, &QAction::toggled, this, &ToolBarPresenter::connectToDevice);
 }
 
-void ConnBarPresenter::updateTheme() {
+void ToolBarPresenter::updateTheme() {
     view_->updateTheme();
 }
 
-void ConnBarPresenter::findDevicesStartup() {
+void ToolBarPresenter::findDevicesStartup() {
     log_message(logger(), "Searching for devices at startup");
     view_->address_box->clear();
     DeviceSearch search;
@@ -57,16 +57,16 @@ void ConnBarPresenter::findDevicesStartup() {
     _showSearch(search);
 }
 
-void ConnBarPresenter::findDevices() {
+void ToolBarPresenter::findDevices() {
     if (searching_ || view_->connect_action->isChecked())
         return;
     auto* worker = new Worker(search_);
     connect(worker->worker_signals.get(), &WorkerSignals::result, this,
-            &ConnBarPresenter::_searchResult);
+            &ToolBarPresenter::_searchResult);
     connect(worker->worker_signals.get(), &WorkerSignals::error, this,
-            &ConnBarPresenter::searchError);
+            &ToolBarPresenter::searchError);
     connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
-            &ConnBarPresenter::searchFinished);
+            &ToolBarPresenter::searchFinished);
     log_message(logger(), "Searching for devices");
     emit message_signal(tr("Searching for devices"));
     view_->address_box->clear();
@@ -75,26 +75,26 @@ void ConnBarPresenter::findDevices() {
     thread_pool_->start(worker);
 }
 
-void ConnBarPresenter::toggleConnection() {
+void ToolBarPresenter::toggleConnection() {
     if (view_->connect_action->isEnabled())
         view_->connect_action->toggle();
 }
 
-void ConnBarPresenter::disconnectDevice() {
+void ToolBarPresenter::disconnectDevice() {
     view_->connect_action->setChecked(false);
 }
 
-void ConnBarPresenter::connectionFailed() {
+void ToolBarPresenter::connectionFailed() {
     if (connected_ && view_->connect_action->isChecked())
         failed_entry_ = device_entry_text(*connected_);
     disconnectDevice();
 }
 
-void ConnBarPresenter::deviceDisconnected() {
+void ToolBarPresenter::deviceDisconnected() {
     view_->deviceConnected(false);
 }
 
-void ConnBarPresenter::connectToDevice(bool connect) {
+void ToolBarPresenter::connectToDevice(bool connect) {
     if (!connect) {
         connected_.reset();
         emit message_signal(tr("Disconnecting from device"));
@@ -116,7 +116,7 @@ void ConnBarPresenter::connectToDevice(bool connect) {
     emit device_signal(device);
 }
 
-void ConnBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
+void ToolBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
     log_message(logger(), "Found devices: " + mapText(devices));
     for (const auto& [address, device] : devices)
         view_->address_box->addItem(device_entry_text(device), QVariant::fromValue(device));
@@ -134,7 +134,7 @@ void ConnBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
     view_->connect_action->setChecked(true);
 }
 
-void ConnBarPresenter::_showSearch(const DeviceSearch& search) {
+void ToolBarPresenter::_showSearch(const DeviceSearch& search) {
     _updateDeviceList(search.instruments);
     _reportUnopened(search.unopened);
 }
@@ -142,7 +142,7 @@ void ConnBarPresenter::_showSearch(const DeviceSearch& search) {
 // Each port is named with its reason in the warning. The status bar says it for the first port
 // (the whole story in the usual case of one instrument) unless an instrument that could be
 // opened is being connected, whose progress the status bar shows.
-void ConnBarPresenter::_reportUnopened(const QList<PortOpenFailure>& unopened) {
+void ToolBarPresenter::_reportUnopened(const QList<PortOpenFailure>& unopened) {
     if (unopened.isEmpty())
         return;
     for (const PortOpenFailure& failure : unopened)
@@ -152,16 +152,16 @@ void ConnBarPresenter::_reportUnopened(const QList<PortOpenFailure>& unopened) {
     emit warning_signal(port_open_advice(unopened));
 }
 
-void ConnBarPresenter::_searchResult(const QVariant& value) {
+void ToolBarPresenter::_searchResult(const QVariant& value) {
     _showSearch(value.value<DeviceSearch>());
 }
 
-void ConnBarPresenter::searchError(const ErrorInfo& error) {
+void ToolBarPresenter::searchError(const ErrorInfo& error) {
     log_traceback(logger(), error);
     emit warning_signal(error.message);
 }
 
-void ConnBarPresenter::searchFinished() {
+void ToolBarPresenter::searchFinished() {
     if (!view_->connect_action->isChecked())
         view_->search_action->setEnabled(true);
     searching_ = false;

@@ -18,7 +18,7 @@ class QThreadPool;
 // when exactly one instrument is found, says why an instrument's port could not be opened (a
 // warning and the status bar), and tells the main window which device to connect to or
 // that the connection is to be dropped. It opens no port itself.
-class ConnBarPresenter : public QObject {
+class ToolBarPresenter : public QObject {
     Q_OBJECT
 
 public:
@@ -26,7 +26,7 @@ public:
     // returns only the instruments (a FluorometerMap) could open every port it tried.
     using Search = std::function<DeviceSearch()>;
 
-    ConnBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search = {},
+    ToolBarPresenter(ConnectionToolBar* view, QThreadPool* thread_pool, Search search = {},
                      QObject* parent = nullptr);
 
     ConnectionToolBar* view() const { return view_; }

@@ -7,9 +7,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
-namespace mainview {
-
-CentralWidget::CentralWidget(QWidget* parent)
+MainView::MainView(QWidget* parent)
     : QTabWidget(parent), measurement_tab(new MeasurementTab(this)),
       control_tab(new ControlArea(this)) {
     setObjectName("main_view");
@@ -17,10 +15,8 @@ CentralWidget::CentralWidget(QWidget* parent)
     addTab(control_tab, tr("Part Control"));
 }
 
-void CentralWidget::showWarningDialog(const QString& message) {
+void MainView::showWarningDialog(const QString& message) {
     QMessageBox box(QMessageBox::Warning, tr("Warning"), message, QMessageBox::Ok, this);
     box.setWindowIcon(QIcon(resource_names::TAVREL_ICON));
     box.exec();
 }
-
-} // namespace mainview

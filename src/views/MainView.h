@@ -5,15 +5,13 @@
 class MeasurementTab;
 class ControlArea;
 
-namespace mainview {
-
-// The main window's central tab widget: the measurement tab and the manual-control tab. It also
-// shows the application's warning dialogs.
-class CentralWidget : public QTabWidget {
+// The main window's central widget, a tab widget: the measurement tab and the manual-control tab.
+// It also shows the application's warning dialogs.
+class MainView : public QTabWidget {
     Q_OBJECT
 
 public:
-    explicit CentralWidget(QWidget* parent = nullptr);
+    explicit MainView(QWidget* parent = nullptr);
 
     MeasurementTab* const measurement_tab;
     ControlArea* const control_tab;
@@ -21,5 +19,3 @@ public:
     // A modal warning box with `message` and one OK button; returns once it is closed.
     void showWarningDialog(const QString& message);
 };
-
-} // namespace mainview

@@ -87,7 +87,7 @@ protected:
     ControlThread* worker() const { return control()->control_thread.get(); }
     ControlArea* controlTab() const { return window->main_view->control_tab; }
     MeasurementTab* measurementTab() const { return window->main_view->measurement_tab; }
-    MeasurementHandler* measurement() const { return window->measurement_presenter; }
+    MeasurementPresenter* measurement() const { return window->measurement_presenter; }
     QWidget* optionButton(QAction* action) const {
         return measurementTab()->options_bar->widgetForAction(action);
     }
@@ -181,11 +181,11 @@ TEST_F(MainWindowAccessibility,
         {"transmission measurement",
          optionButton(options->typeAction(MeasurementKind::Transmission)),
          [&] {
-             return measurement()->current_bar ==
+             return measurement()->currentBar() ==
                     measurementTab()->getMeasurementBar(MeasurementKind::Transmission);
          },
          [&] {
-             return measurement()->current_bar ==
+             return measurement()->currentBar() ==
                     measurementTab()->getMeasurementBar(MeasurementKind::Absorbance);
          },
          optionButton(options->typeAction(MeasurementKind::Absorbance))},

@@ -211,7 +211,7 @@ TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResu
     ASSERT_TRUE(waitUntil([&] { return absorb()->signal_data().size() >= 5; }));
     const std::shared_ptr<ControlThread> before = control()->control_thread;
 
-    MeasurementHandler* measurement = window->measurement_presenter;
+    MeasurementPresenter* measurement = window->measurement_presenter;
     measurement->setMeasurementType("Absorbance");
     MeasurementToolBar* bar = window->main_view->measurement_tab->getMeasurementBar("Absorbance");
     bar->start_wavelength->setValue(490);

@@ -12,6 +12,7 @@
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ScanRunPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "simulator/InstrumentSimulator.h"
 #include "support/TestSupport.h"
@@ -68,7 +69,7 @@ protected:
         set_journal_folder({});
     }
 
-    MainWindow& open(ConnBarPresenter::Search search = {}) {
+    MainWindow& open(ToolBarPresenter::Search search = {}) {
         window = std::make_unique<MainWindow>(std::move(search));
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         return *window;
@@ -77,7 +78,7 @@ protected:
     bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
     MeasurementTab& tab() const { return *window->main_view->measurement_tab; }
     QList<SpectrumPtr> spectra() const {
-        return window->measurement_presenter->list_presenter->list_model->spectra();
+        return window->measurement_presenter->listPresenter()->list_model->spectra();
     }
 
     // Chooses an absorbance scan without a reference over [start, end] in steps of 1 nm.
@@ -170,7 +171,7 @@ TEST_F(MainWindowKeepTest, ACommunicationFaultKeepsThePointsMeasuredAsAnIncomple
         },
         std::chrono::seconds(30)))
         << recorder->messages.join(" | ").toStdString();
-    EXPECT_TRUE(answerer.texts.contains(MeasurementHandler::COMM_ERROR_MESSAGE));
+    EXPECT_TRUE(answerer.texts.contains(ScanRunPresenter::COMM_ERROR_MESSAGE));
     EXPECT_TRUE(recorder->messages.contains("Measurement incomplete: 3 point(s) kept"));
     const qsizetype disconnecting = recorder->messages.indexOf("Disconnecting from device");
     ASSERT_GE(disconnecting, 0);
@@ -213,7 +214,7 @@ TEST_F(MainWindowKeepTest, AScanKilledMidwayIsRecoveredAtTheNextStartWithEveryPo
     EXPECT_EQ(spectrum->wavelengths, wavelengths);
     EXPECT_EQ(spectrum->values, values);
     EXPECT_TRUE(
-        tab().plot_view->isShown(window->measurement_presenter->plot_presenter->itemOf(spectrum)));
+        tab().plot_view->isShown(window->measurement_presenter->plotPresenter()->itemOf(spectrum)));
     EXPECT_EQ(spectrum->settings.end_wavelength, 450.0);
     EXPECT_TRUE(spectrum->displayed);
     EXPECT_TRUE(window->measurement_presenter->hasUnsavedSpectra());
@@ -221,7 +222,7 @@ TEST_F(MainWindowKeepTest, AScanKilledMidwayIsRecoveredAtTheNextStartWithEveryPo
     // and nobody offers it again meanwhile.
     EXPECT_EQ(journalFiles().size(), 1);
     EXPECT_TRUE(unfinished_journals(journals).isEmpty());
-    ASSERT_TRUE(window->measurement_presenter->list_presenter->saveSpectraData(
+    ASSERT_TRUE(window->measurement_presenter->listPresenter()->saveSpectraData(
         QList<int>{*spectrum->index}, temporaryFolder()));
     EXPECT_TRUE(journalFiles().isEmpty());
 }
@@ -238,7 +239,7 @@ TEST_F(MainWindowKeepTest, AListedScansJournalStaysUntilItIsSavedDeletedOrDiscar
             [&] { return spectra().size() == listed && !w.measurement_presenter->isRunning(); },
             std::chrono::seconds(60));
     };
-    MeasurementListHandler* list = w.measurement_presenter->list_presenter;
+    MeasurementListHandler* list = w.measurement_presenter->listPresenter();
 
     // Listed, not saved: every point is on disk, and no other copy offers it.
     ASSERT_TRUE(runScan(1));
@@ -446,7 +447,7 @@ TEST_F(MainWindowKeepTest, DroppedFilesOpenWithTheirDetailsAndADamagedOneChanges
     EXPECT_EQ(sample->values, dye->values);
     for (const SpectrumPtr& spectrum : {sample, reference})
         EXPECT_TRUE(tab().plot_view->isShown(
-            window->measurement_presenter->plot_presenter->itemOf(spectrum)))
+            window->measurement_presenter->plotPresenter()->itemOf(spectrum)))
             << spectrum->name.toStdString();
     EXPECT_NE(
         tab().getMeasurementBar(MeasurementKind::Absorbance)->reference_box->findText("Blank"), -1);
@@ -454,8 +455,8 @@ TEST_F(MainWindowKeepTest, DroppedFilesOpenWithTheirDetailsAndADamagedOneChanges
 
     // Saving a reopened spectrum again gives the file it came from.
     const QString again = temporaryFolder();
-    ASSERT_TRUE(w.measurement_presenter->list_presenter->saveSpectraData(QList<int>{*sample->index},
-                                                                         again));
+    ASSERT_TRUE(w.measurement_presenter->listPresenter()->saveSpectraData(
+        QList<int>{*sample->index}, again));
     EXPECT_EQ(bytesOf(again + "/" + QFileInfo(dyeFile).fileName()), bytesOf(dyeFile));
 
     // A damaged file alone: one message, and the list stays as it was.

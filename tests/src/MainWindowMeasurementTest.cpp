@@ -12,6 +12,7 @@
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ScanRunPresenter.h"
 #include "simulator/InstrumentSimulator.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
@@ -81,9 +82,9 @@ protected:
         QSettings().clear();
     }
 
-    MeasurementHandler* presenter() const { return window->measurement_presenter; }
+    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
     MeasurementTab* tab() const { return window->main_view->measurement_tab; }
-    MeasurementListHandler* list() const { return presenter()->list_presenter; }
+    MeasurementListHandler* list() const { return presenter()->listPresenter(); }
     QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
     bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
     // Manual control holds the instrument again: its worker runs and its tab is usable.
@@ -97,7 +98,7 @@ protected:
     // Chooses the type in the Measurement menu and sets its range, as a user does.
     MeasurementToolBar* choose(QAction* type, double start, double end) {
         type->trigger();
-        MeasurementToolBar* bar = presenter()->current_bar;
+        MeasurementToolBar* bar = presenter()->currentBar();
         bar->start_wavelength->setValue(start);
         bar->end_wavelength->setValue(end);
         bar->step_wavelength->setValue(1);
@@ -132,7 +133,7 @@ protected:
     }
     PlotCurve* curveOf(const SpectrumPtr& spectrum) const {
         return tab()->plot_view->curveOf(
-            window->measurement_presenter->plot_presenter->itemOf(spectrum));
+            window->measurement_presenter->plotPresenter()->itemOf(spectrum));
     }
     // Saves the spectrum through the list into the folder; the path of its file.
     QString save(const SpectrumPtr& spectrum, const QString& folder) {
@@ -218,7 +219,7 @@ TEST_F(MainWindowMeasurement, CommunicationFaultMidScanWarnsDisconnectsSearchesA
     recorder->messages.clear();
     tab()->options_bar->run_action->trigger();
     ASSERT_TRUE(waitUntil([&] { return answerer.answered() > 0; }, std::chrono::seconds(60)));
-    EXPECT_EQ(answerer.texts.value(0), MeasurementHandler::COMM_ERROR_MESSAGE);
+    EXPECT_EQ(answerer.texts.value(0), ScanRunPresenter::COMM_ERROR_MESSAGE);
     instrument->clearFaults(); // the detector answers again
 
     // Disconnected and searched again: the instrument is listed but not connected on its own,

@@ -51,7 +51,7 @@ protected:
                                                sim::TimingMode::None);
     }
 
-    MainWindow& open(ConnBarPresenter::Search search = {}) {
+    MainWindow& open(ToolBarPresenter::Search search = {}) {
         window = std::make_unique<MainWindow>(std::move(search));
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         return *window;
@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, FirstStartFollowsTheDesktopAndShowsMaximised) {
     EXPECT_EQ(w.main_view->tabText(0), "Measurement");
     EXPECT_EQ(w.main_view->tabText(1), "Part Control");
     // The tab widget is not the monochromator display the style sheets select.
-    EXPECT_STREQ(w.main_view->metaObject()->className(), "mainview::CentralWidget");
+    EXPECT_STREQ(w.main_view->metaObject()->className(), "MainView");
     const QSize minimum = w.minimumSize();
     EXPECT_EQ(minimum, MainWindow::minimumWindowSize(w.screen()));
     EXPECT_LE(minimum.width(), w.screen()->availableSize().width());

@@ -38,7 +38,7 @@ MeasurementTab::MeasurementTab(QWidget* parent)
     auto* grid = new QGridLayout(central);
     grid->addWidget(plot_view, 0, 0);
     // The longest texts the values usually show: wavelengths to one decimal, measured values
-    // and counts of five digits or more in exponent form (MeasurementHandler::_formatValue).
+    // and counts of five digits or more in exponent form (MeasurementPresenter::_formatValue).
     auto* values = new CursorReadout(central);
     values->addPair(wavelength_label, wavelength_value, QStringLiteral("-8888.8"));
     values->addPair(measured_label, measured_value, QStringLiteral("-8.888e+88"));

@@ -10,6 +10,7 @@
 #include "models/SavedScanFile.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ScanRunPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "simulator/InstrumentSimulator.h"
 #include "views/measurement_views/MeasurementTab.h"
@@ -46,12 +47,12 @@ struct Workspace {
         device.is_photometer = kind == sim::InstrumentKind::Spectrophotometer;
         handler.deviceChanged(device);
         if (answer_start)
-            QObject::connect(&handler, &MeasurementHandler::start_signal, &handler,
-                             &MeasurementHandler::startMeasurement);
-        QObject::connect(&handler, &MeasurementHandler::finish_signal, [this] { ++finishes; });
-        QObject::connect(&handler, &MeasurementHandler::warning_signal,
+            QObject::connect(&handler, &MeasurementPresenter::start_signal, &handler,
+                             &MeasurementPresenter::startMeasurement);
+        QObject::connect(&handler, &MeasurementPresenter::finish_signal, [this] { ++finishes; });
+        QObject::connect(&handler, &MeasurementPresenter::warning_signal,
                          [this](const QString& text) { warnings << text; });
-        QObject::connect(&handler, &MeasurementHandler::time_signal,
+        QObject::connect(&handler, &MeasurementPresenter::time_signal,
                          [this](const LongTime& remaining, const LongTime& next) {
                              times << remaining.toString() + " " + next.toString();
                          });
@@ -76,12 +77,12 @@ struct Workspace {
         return waitUntil([&] { return finishes > before && pool.activeThreadCount() == 0; },
                          std::chrono::seconds(60));
     }
-    QList<SpectrumPtr> spectra() const { return handler.list_presenter->list_model->spectra(); }
+    QList<SpectrumPtr> spectra() const { return handler.listPresenter()->list_model->spectra(); }
 
     std::unique_ptr<sim::InstrumentSimulator> simulator;
     QThreadPool pool;
     MeasurementTab tab;
-    MeasurementHandler handler{&tab, &pool};
+    MeasurementPresenter handler{&tab, &pool};
     TavrelFluorometerDetails device;
     int finishes = 0;
     QStringList warnings;
@@ -157,7 +158,7 @@ TEST(MeasurementPresenter, StopAfterAFewPointsKeepsThem) {
     Workspace work;
     work.simulator->setTimingMode(sim::TimingMode::Realistic);
     work.choose("Absorbance", 400, 1000);
-    QObject::connect(&work.handler, &MeasurementHandler::progress_signal,
+    QObject::connect(&work.handler, &MeasurementPresenter::progress_signal,
                      [&](int done, int, const LongTime&) {
                          if (done == 3)
                              work.tab.options_bar->run_action->trigger(); // Stop
@@ -195,10 +196,10 @@ TEST(MeasurementPresenter, RunWhileAStoppedScanEndsKeepsTheTask) {
     QAction* run = work.tab.options_bar->run_action;
     run->trigger();
     ASSERT_TRUE(work.handler.isRunning());
-    const BaseMeasurement* task = work.handler.measurement_model.get();
+    const BaseMeasurement* task = work.handler.scanRun()->task();
     run->trigger(); // Stop
     run->trigger(); // Run again at once
-    EXPECT_EQ(work.handler.measurement_model.get(), task);
+    EXPECT_EQ(work.handler.scanRun()->task(), task);
     EXPECT_FALSE(run->isChecked());
     ASSERT_TRUE(waitUntil([&] { return work.finishes == 1 && work.pool.activeThreadCount() == 0; },
                           std::chrono::seconds(60)));
@@ -208,9 +209,9 @@ TEST(MeasurementPresenter, RunWhileAStoppedScanEndsKeepsTheTask) {
 TEST(MeasurementPresenter, FluorescenceOnAPhotometerWarnsAndFinishes) {
     Workspace work(sim::InstrumentKind::Spectrophotometer);
     EXPECT_FALSE(work.tab.options_bar->typeAction(MeasurementKind::Emission)->isVisible());
-    // A type restored or chosen before the photometer connected.
-    work.handler.current_bar->hide();
-    work.handler.current_bar = work.tab.getMeasurementBar(MeasurementKind::Emission);
+    // A type chosen while its action is hidden (restored before the photometer connected).
+    work.tab.options_bar->typeAction(MeasurementKind::Emission)->setChecked(true);
+    ASSERT_EQ(work.handler.currentBar(), work.tab.getMeasurementBar(MeasurementKind::Emission));
     work.dialogs.answerNext("OK");
     work.tab.options_bar->run_action->trigger();
     EXPECT_EQ(work.finishes, 1);
@@ -312,13 +313,14 @@ TEST(MeasurementPresenter, CommunicationFaultMidScanWarnsAndReportsIt) {
     Workspace work;
     work.choose("Absorbance", 400, 420);
     int comm_errors = 0;
-    QObject::connect(&work.handler, &MeasurementHandler::comm_error_signal, [&] { ++comm_errors; });
+    QObject::connect(&work.handler, &MeasurementPresenter::comm_error_signal,
+                     [&] { ++comm_errors; });
     work.simulator->injectFault({sim::FaultKind::NoResponse, "PD1 read", -1, 5});
     work.dialogs.answerNext("OK");
     ASSERT_TRUE(work.run());
     EXPECT_EQ(comm_errors, 1);
     ASSERT_FALSE(work.dialogs.texts.isEmpty());
-    EXPECT_EQ(work.dialogs.texts[0], MeasurementHandler::COMM_ERROR_MESSAGE);
+    EXPECT_EQ(work.dialogs.texts[0], ScanRunPresenter::COMM_ERROR_MESSAGE);
     EXPECT_TRUE(work.tab.options_bar->typeAction(MeasurementKind::Absorbance)->isEnabled());
 }
 
@@ -328,7 +330,7 @@ TEST(MeasurementPresenter, SavedFileMatchesTheHeadlessWriterForTheSameSpectrum) 
     work.choose("Absorbance", 400, 403);
     ASSERT_TRUE(work.run());
     const SpectrumPtr spectrum = work.spectra()[0];
-    ASSERT_TRUE(work.handler.list_presenter->saveSpectraData(QList<int>{1}, folder));
+    ASSERT_TRUE(work.handler.listPresenter()->saveSpectraData(QList<int>{1}, folder));
     const QString gui = QDir(folder).filePath(spectrum_file_name(*spectrum));
     const QString other = test_support::temporaryFolder();
     const QString headless = save_spectrum(*spectrum, other);
@@ -358,10 +360,10 @@ TEST(MeasurementPresenter, SettingsRoundTripThroughTheStore) {
     }
     QThreadPool pool;
     MeasurementTab tab;
-    MeasurementHandler handler(&tab, &pool);
+    MeasurementPresenter handler(&tab, &pool);
     handler.readTabConfig();
     EXPECT_TRUE(tab.options_bar->typeAction(MeasurementKind::Emission)->isChecked());
-    EXPECT_EQ(handler.current_bar, tab.getMeasurementBar(MeasurementKind::Emission));
+    EXPECT_EQ(handler.currentBar(), tab.getMeasurementBar(MeasurementKind::Emission));
     const MeasurementSettings restored =
         tab.getMeasurementBar(MeasurementKind::Emission)->getSettings();
     EXPECT_EQ(restored.start_wavelength, 350.0);
@@ -398,5 +400,5 @@ TEST(MeasurementPresenter, CursorValuesAreFormattedWithTheDigitsOfTheirKind) {
         {3.5, emission, " 4"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MeasurementHandler::_formatValue(c.value, c.readout), c.text) << c.value;
+        EXPECT_EQ(MeasurementPresenter::_formatValue(c.value, c.readout), c.text) << c.value;
 }

@@ -47,7 +47,7 @@ TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
         theme == DARK_THEME ? apply_dark_theme(*app) : apply_light_theme(*app);
         QThreadPool pool;
         MeasurementTab tab;
-        MeasurementHandler handler(&tab, &pool);
+        MeasurementPresenter handler(&tab, &pool);
         handler.readTabConfig();
         handler.updateTheme(theme);
         handler.setMeasurementType("Fluorescence Emission");
@@ -57,11 +57,11 @@ TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
             peak("Fluorescence Emission", 3, 600, 15000, false, "#27ae60"),
         };
         for (const SpectrumPtr& spectrum : spectra) {
-            handler.plot_presenter->measurementFinished(spectrum);
-            handler.list_presenter->newSpectrum(spectrum);
+            handler.plotPresenter()->measurementFinished(spectrum);
+            handler.listPresenter()->newSpectrum(spectrum);
         }
         handler.measurementTypeChanged("Fluorescence Emission");
-        handler.list_presenter->setSelected(2);
+        handler.listPresenter()->setSelected(2);
         tab.list_view->tab_view->setCurrentIndex(0);
         tab.resize(1600, 900);
         tab.show();

@@ -37,21 +37,21 @@ FluorometerMap mapOf(const QList<TavrelFluorometerDetails>& devices) {
 }
 
 // The toolbar and its presenter, with the presenter's signals recorded as short texts.
-class ConnBarTest : public testing::Test {
+class ToolBarPresenterTest : public testing::Test {
 protected:
-    void build(ConnBarPresenter::Search search) {
-        presenter = std::make_unique<ConnBarPresenter>(&view, &pool, std::move(search));
+    void build(ToolBarPresenter::Search search) {
+        presenter = std::make_unique<ToolBarPresenter>(&view, &pool, std::move(search));
         QObject::connect(
-            presenter.get(), &ConnBarPresenter::device_signal,
+            presenter.get(), &ToolBarPresenter::device_signal,
             [this](const TavrelFluorometerDetails& d) { events << "device " + d.address; });
-        QObject::connect(presenter.get(), &ConnBarPresenter::disconnect_signal,
+        QObject::connect(presenter.get(), &ToolBarPresenter::disconnect_signal,
                          [this] { events << "disconnect"; });
-        QObject::connect(presenter.get(), &ConnBarPresenter::message_signal,
+        QObject::connect(presenter.get(), &ToolBarPresenter::message_signal,
                          [this](const QString& text) { events << "message " + text; });
-        QObject::connect(presenter.get(), &ConnBarPresenter::warning_signal,
+        QObject::connect(presenter.get(), &ToolBarPresenter::warning_signal,
                          [this](const QString& text) { events << "warning " + text; });
     }
-    ~ConnBarTest() override { pool.waitForDone(); }
+    ~ToolBarPresenterTest() override { pool.waitForDone(); }
 
     QStringList entries() const {
         QStringList texts;
@@ -62,13 +62,13 @@ protected:
 
     QThreadPool pool;
     ConnectionToolBar view;
-    std::unique_ptr<ConnBarPresenter> presenter;
+    std::unique_ptr<ToolBarPresenter> presenter;
     QStringList events;
 };
 
 } // namespace
 
-TEST_F(ConnBarTest, StartupSearchConnectsASingleInstrumentAtOnce) {
+TEST_F(ToolBarPresenterTest, StartupSearchConnectsASingleInstrumentAtOnce) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
     presenter->findDevicesStartup();
     EXPECT_EQ(entries(), QStringList{"SPFA-12 (/dev/ttyACM0)"});
@@ -81,7 +81,7 @@ TEST_F(ConnBarTest, StartupSearchConnectsASingleInstrumentAtOnce) {
     EXPECT_EQ(view.connect_action->statusTip(), "Disconnect from the selected device.");
 }
 
-TEST_F(ConnBarTest, TwoInstrumentsAreListedInOrderAndNoneIsConnected) {
+TEST_F(ToolBarPresenterTest, TwoInstrumentsAreListedInOrderAndNoneIsConnected) {
     build([] { return mapOf({device("/dev/ttyACM1", 7), device("/dev/ttyACM0", 3)}); });
     EXPECT_EQ(view.connect_action->text(), "&Connect to the selected device");
     presenter->findDevices();
@@ -98,7 +98,7 @@ TEST_F(ConnBarTest, TwoInstrumentsAreListedInOrderAndNoneIsConnected) {
     EXPECT_EQ(events.last(), "device /dev/ttyACM0");
 }
 
-TEST_F(ConnBarTest, OneSearchAtATimeAndNoneWhileConnected) {
+TEST_F(ToolBarPresenterTest, OneSearchAtATimeAndNoneWhileConnected) {
     std::binary_semaphore release(0);
     std::atomic<int> searches = 0;
     build([&] {
@@ -120,7 +120,7 @@ TEST_F(ConnBarTest, OneSearchAtATimeAndNoneWhileConnected) {
     EXPECT_EQ(entries().size(), 2);
 }
 
-TEST_F(ConnBarTest, ConnectWithAnEmptyListStaysUnchecked) {
+TEST_F(ToolBarPresenterTest, ConnectWithAnEmptyListStaysUnchecked) {
     build([] { return FluorometerMap{}; });
     presenter->findDevicesStartup();
     view.connect_action->trigger();
@@ -129,7 +129,7 @@ TEST_F(ConnBarTest, ConnectWithAnEmptyListStaysUnchecked) {
     EXPECT_FALSE(events.contains("device /dev/ttyACM0"));
 }
 
-TEST_F(ConnBarTest, AfterDisconnectTheToolbarWaitsForThePortToBeFree) {
+TEST_F(ToolBarPresenterTest, AfterDisconnectTheToolbarWaitsForThePortToBeFree) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
     presenter->findDevicesStartup();
     events.clear();
@@ -146,7 +146,7 @@ TEST_F(ConnBarTest, AfterDisconnectTheToolbarWaitsForThePortToBeFree) {
 
 // The device that failed is listed again but not connected on its own; connecting by hand, or
 // another device found alone, connects as before.
-TEST_F(ConnBarTest, ADeviceThatFailedIsListedButConnectedOnlyByHand) {
+TEST_F(ToolBarPresenterTest, ADeviceThatFailedIsListedButConnectedOnlyByHand) {
     auto found = std::make_shared<QList<TavrelFluorometerDetails>>(
         QList<TavrelFluorometerDetails>{device("/dev/ttyACM0", 12)});
     build([found] { return mapOf(*found); });
@@ -189,7 +189,7 @@ TEST_F(ConnBarTest, ADeviceThatFailedIsListedButConnectedOnlyByHand) {
     EXPECT_TRUE(view.connect_action->isChecked());
 }
 
-TEST_F(ConnBarTest, MenuToggleDoesNothingDuringAScan) {
+TEST_F(ToolBarPresenterTest, MenuToggleDoesNothingDuringAScan) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
     presenter->findDevicesStartup();
     view.measurementStarted(true);
@@ -200,7 +200,7 @@ TEST_F(ConnBarTest, MenuToggleDoesNothingDuringAScan) {
     EXPECT_FALSE(view.connect_action->isChecked());
 }
 
-TEST_F(ConnBarTest, FailingSearchesWarnAndLeaveTheSearchUsable) {
+TEST_F(ToolBarPresenterTest, FailingSearchesWarnAndLeaveTheSearchUsable) {
     build([]() -> FluorometerMap { throw SerialPortError("Permission denied: /dev/ttyACM0"); });
     presenter->findDevicesStartup(); // the start goes on with no device
     EXPECT_EQ(events, QStringList{"warning Permission denied: /dev/ttyACM0"});
@@ -219,14 +219,14 @@ const QString DENIED_TEXT =
     "its instruments) or add yourself to the dialout group and log in again";
 } // namespace
 
-TEST_F(ConnBarTest, APortThatCannotBeOpenedIsExplainedInTheWarningAndTheStatusBar) {
+TEST_F(ToolBarPresenterTest, APortThatCannotBeOpenedIsExplainedInTheWarningAndTheStatusBar) {
     build([] { return DeviceSearch({}, {DENIED}); });
     presenter->findDevicesStartup();
     EXPECT_EQ(events, (QStringList{"message " + DENIED_TEXT, "warning " + DENIED_TEXT}));
     EXPECT_EQ(view.address_box->count(), 0);
 }
 
-TEST_F(ConnBarTest, EachPortThatCannotBeOpenedIsExplainedBesideTheInstrumentFound) {
+TEST_F(ToolBarPresenterTest, EachPortThatCannotBeOpenedIsExplainedBesideTheInstrumentFound) {
     const PortOpenFailure held{"/dev/ttyACM2", PortOpenFault::Busy, "busy", PortHolder{77, "cu"}};
     build([&] { return DeviceSearch(mapOf({device("/dev/ttyACM0", 5)}), {DENIED, held}); });
     presenter->findDevices();
