@@ -30,8 +30,9 @@ class QThreadPool;
 
 // The presenter of the measurement tab: turns the toolbars into scans, runs them on the thread
 // pool and follows them to the finished spectrum in the list, the plot and, with auto-save, a
-// file. It asks for the instrument through start_signal; the main window answers by calling
-// startMeasurement() once the serial port is free.
+// file. It asks for the instrument through start_signal (the main window passes it to the
+// instrument session, which may get it more than once) and is answered by startMeasurement() once
+// the serial port is free.
 class MeasurementHandler : public QObject {
     Q_OBJECT
 
@@ -157,8 +158,6 @@ private:
     // Why an auto-save folder cannot be used, or empty when it can.
     static QString _autoSaveProblem(const std::optional<QString>& folder);
 
-    bool waiting_for_instrument_ = false;
-    bool stop_while_waiting_ = false;
     std::optional<double> run_interval_;
     QSet<QString> warnings_shown_;
     int points_done_ = 0;
