@@ -6,7 +6,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelDeviceFinder/DeviceFinder.h"
 #include "models/BaseMeasurement.h"
-#include "models/ControlRunner.h"
+#include "models/ManualControlTask.h"
 #include "models/MeasurementFactory.h"
 #include "models/PortOpenAdvice.h"
 #include "models/SavedFilesLog.h"
@@ -308,7 +308,7 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
     const std::shared_ptr<Spectrophotometer> device =
         make_instrument(instrument->details.address, instrument->details.is_photometer);
 
-    ControlThread worker(device);
+    ManualControlTask worker(device);
     ControlSignals* signals_ = worker.control_signals.get();
     int received = 0;
     bool failed = false;

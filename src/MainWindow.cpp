@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/Themes.h"
 #include "TavrelWidgets/WidgetUtilities.h"
+#include "models/InstrumentSession.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
@@ -48,14 +49,15 @@ QApplication& application() {
 } // namespace
 
 MainWindow::MainWindow(ToolBarPresenter::Search search, QWidget* parent)
-    : QMainWindow(parent), thread_pool(new QThreadPool(this)), main_view(new MainView(this)),
-      menu_bar_view(new MenuBar(this)), menu_bar_presenter(new MenuBarHandler(menu_bar_view, this)),
+    : QMainWindow(parent), thread_pool(new QThreadPool(this)), session(new InstrumentSession(this)),
+      main_view(new MainView(this)), menu_bar_view(new MenuBar(this)),
+      menu_bar_presenter(new MenuBarHandler(menu_bar_view, this)),
       status_bar_view(new StatusBar(this)), connection_tool_bar(new ConnectionToolBar(this)),
       connection_presenter(
           new ToolBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
       measurement_presenter(
           new MeasurementPresenter(main_view->measurement_tab, thread_pool, this)),
-      control_presenter(new ControlHandler(main_view->control_tab, thread_pool, this)),
+      control_presenter(new ControlHandler(main_view->control_tab, thread_pool, session, this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
     setup_thread_pool(*thread_pool);
     theme_ = DARK_THEME;
@@ -63,6 +65,7 @@ MainWindow::MainWindow(ToolBarPresenter::Search search, QWidget* parent)
     _connectMenuPresenter();
     _connectMeasurementPresenter();
     _connectControlPresenter();
+    _connectSession();
     connection_presenter->findDevicesStartup();
     initUI();
     // Scans that never finished last time are offered over the shown window.
@@ -100,7 +103,7 @@ void MainWindow::_connectMenuPresenter() {
 
 // The measurement presenter's signals: comm_error_signal -> measurementCommError,
 // finish_signal -> measurementFinished, message_signal -> the status bar, start_signal -> the
-// control presenter's pauseControlThread, time_signal -> status bar changeRemainingTime,
+// session's requestScan, time_signal -> status bar changeRemainingTime,
 // warning_signal -> main view showWarningDialog; and the menu's measurement, periodic and
 // auto-save signals to it.
 void MainWindow::_connectMeasurementPresenter() {
@@ -111,9 +114,9 @@ void MainWindow::_connectMeasurementPresenter() {
             &MainWindow::measurementFinished);
     connect(presenter, &MeasurementPresenter::message_signal, status_bar_view,
             [this](const QString& text) { status_bar_view->showMessage(text); });
-    // The scan starts once the manual-control worker has released the port (pause_signal).
-    connect(presenter, &MeasurementPresenter::start_signal, control_presenter,
-            &ControlHandler::pauseControlThread);
+    // The scan starts once the session grants it the port (scanGranted -> startMeasurement).
+    connect(presenter, &MeasurementPresenter::start_signal, session,
+            &InstrumentSession::requestScan);
     connect(presenter, &MeasurementPresenter::time_signal, status_bar_view,
             &StatusBar::changeRemainingTime);
     connect(presenter, &MeasurementPresenter::warning_signal, main_view,
@@ -128,16 +131,26 @@ void MainWindow::_connectMeasurementPresenter() {
             &MeasurementPresenter::openSpectra);
 }
 
-// The control presenter's signals: comm_error_signal -> controlCommError, disconnect_signal ->
-// controlDisconnected, pause_signal -> startMeasurement, warning_signal -> showWarningDialog.
+// The control presenter's signals: comm_error_signal -> controlCommError, warning_signal ->
+// showWarningDialog.
 void MainWindow::_connectControlPresenter() {
     connect(control_presenter, &ControlHandler::comm_error_signal, this,
             &MainWindow::controlCommError);
-    connect(control_presenter, &ControlHandler::disconnect_signal, this,
-            &MainWindow::controlDisconnected);
-    connect(control_presenter, &ControlHandler::pause_signal, this, &MainWindow::startMeasurement);
     connect(control_presenter, &ControlHandler::warning_signal, main_view,
             &MainView::showWarningDialog);
+}
+
+// The session's grants and reports: scanGranted -> startMeasurement, disconnected ->
+// controlDisconnected, searchGranted -> the connection presenter's findDevices. (The control
+// presenter takes its own grants.)
+void MainWindow::_connectSession() {
+    connect(session, &InstrumentSession::scanGranted, this, &MainWindow::startMeasurement);
+    connect(session, &InstrumentSession::disconnected, this, &MainWindow::controlDisconnected);
+    // After a communication error the new search waits until no task holds the instrument's
+    // port: a port still open would be skipped by the search, and the instrument would be
+    // missing from the list.
+    connect(session, &InstrumentSession::searchGranted, connection_presenter,
+            &ToolBarPresenter::findDevices);
 }
 
 void MainWindow::initUI() {
@@ -236,7 +249,6 @@ void MainWindow::toggleTheme() {
 }
 
 void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
-    port_released_ = false;
     menu_bar_presenter->deviceChanged(device);
     measurement_presenter->deviceChanged(device);
     control_presenter->deviceChanged(device);
@@ -251,52 +263,36 @@ void MainWindow::deviceChanged(const TavrelFluorometerDetails& device) {
 
 void MainWindow::deviceDisconnected() {
     measurement_presenter->deviceChanged(std::nullopt);
-    // The control presenter reports the port free (controlDisconnected) once its worker has
+    // The session reports the port free (controlDisconnected) once the manual-control task has
     // stopped, or at once when none runs.
     control_presenter->disconnectDevice();
 }
 
 void MainWindow::controlDisconnected() {
-    port_released_ = true;
     connection_presenter->deviceDisconnected();
-    _searchWhenPortFree();
 }
 
-// The control presenter has released the port; the measurement presenter starts the scan.
 void MainWindow::startMeasurement() {
-    scan_running_ = true;
     connection_tool_bar->measurementStarted(true);
     measurement_presenter->startMeasurement();
 }
 
 void MainWindow::measurementFinished() {
-    scan_running_ = false;
     connection_tool_bar->measurementStarted(false);
-    control_presenter->startControlThread();
+    session->releaseScan();
     status_bar_view->periodicFinished();
-    _searchWhenPortFree();
 }
 
 void MainWindow::measurementCommError() {
-    search_pending_ = true;
     connection_presenter->connectionFailed();
-    _searchWhenPortFree();
+    // The search runs once the failed task has closed the port (searchGranted).
+    session->requestSearch();
 }
 
 void MainWindow::controlCommError() {
     main_view->showWarningDialog(tr(
         "Error communicating with connected device. Please check the connection and try again."));
     measurementCommError();
-}
-
-// After a communication error the new search waits until no task holds the instrument's port:
-// the failed scan has finished and the manual-control worker has stopped. A port still open
-// would be skipped by the search, and the instrument would be missing from the list.
-void MainWindow::_searchWhenPortFree() {
-    if (!search_pending_ || scan_running_ || !port_released_)
-        return;
-    search_pending_ = false;
-    connection_presenter->findDevices();
 }
 
 // Asks every running task to end: the scan, the manual-control worker and update downloads.
@@ -307,7 +303,8 @@ void MainWindow::_stopTasks() {
 }
 
 bool MainWindow::_measurementRunning() const {
-    return scan_running_ || measurement_presenter->isRunning();
+    return session->holder() == InstrumentSession::Holder::Scan ||
+           measurement_presenter->isRunning();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

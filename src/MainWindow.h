@@ -13,6 +13,7 @@
 
 class ConnectionToolBar;
 class ControlHandler;
+class InstrumentSession;
 class MenuBar;
 class MeasurementPresenter;
 class MenuBarHandler;
@@ -34,6 +35,8 @@ public:
 
     // Fields in creation order; the window owns them all.
     QThreadPool* const thread_pool;
+    // Who holds the instrument's port: the presenters ask it, the window connects it.
+    InstrumentSession* const session;
     MainView* const main_view;
     MenuBar* const menu_bar_view;
     MenuBarHandler* const menu_bar_presenter;
@@ -52,9 +55,11 @@ public:
 public slots:
     void deviceChanged(const TavrelFluorometerDetails& device);
     void deviceDisconnected();
-    // The manual-control worker has stopped and the instrument's port is closed.
+    // The instrument is disconnected and its port closed (the session's disconnected).
     void controlDisconnected();
+    // The session has granted the port to the scan that the measurement presenter asked for.
     void startMeasurement();
+    // The scan has ended: the session gives the port back to manual control.
     void measurementFinished();
     void measurementCommError();
     void controlCommError();
@@ -73,22 +78,16 @@ private:
     void _connectMenuPresenter();
     void _connectMeasurementPresenter();
     void _connectControlPresenter();
+    void _connectSession();
 
     void initUI();
     void readWindowConfig();
     void writeWindowConfig();
     bool _measurementRunning() const;
     void _stopTasks();
-    void _searchWhenPortFree();
 
     QString theme_ = "dark";
     QString title_;
-    // A scan task is running (from startMeasurement until measurementFinished).
-    bool scan_running_ = false;
-    // No instrument object holds the port (the manual-control worker has stopped).
-    bool port_released_ = true;
-    // A search asked for after a communication error, run once the port is free.
-    bool search_pending_ = false;
     // Set by the close sequence: running update downloads give up at once.
     std::shared_ptr<std::atomic<bool>> update_cancel_;
 };

@@ -3,7 +3,8 @@
 // per second reach the panel, whether a backlog builds up, and the GUI thread's CPU time per
 // rendered frame of the count plot (the counts handled since the last frame, the readouts, the
 // replot and the painting).
-#include "models/ControlRunner.h"
+#include "models/InstrumentSession.h"
+#include "models/ManualControlTask.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
 #include "simulator/InstrumentSimulator.h"
@@ -48,15 +49,16 @@ void BM_LiveCounts(benchmark::State& state) {
     sim::InstrumentSimulator simulator(options);
 
     QThreadPool pool;
+    InstrumentSession session;
     ControlArea view;
     view.resize(1920, 1080);
     view.show();
-    auto presenter = std::make_unique<ControlHandler>(&view, &pool);
+    auto presenter = std::make_unique<ControlHandler>(&view, &pool, &session);
     TavrelFluorometerDetails details;
     details.address = simulator.slavePath();
     presenter->deviceChanged(details);
-    processUntil([&] { return presenter->control_thread != nullptr; });
-    if (!presenter->control_thread) {
+    processUntil([&] { return presenter->task() != nullptr; });
+    if (!presenter->task()) {
         state.SkipWithError("the control worker did not start");
         return;
     }
@@ -71,11 +73,10 @@ void BM_LiveCounts(benchmark::State& state) {
     std::atomic<long long> read{0};
     long long shown = 0;
     QObject::connect(
-        presenter->control_thread->control_signals.get(), &ControlSignals::pd_read_absorb,
-        presenter->control_thread->control_signals.get(), [&read](int) { ++read; },
-        Qt::DirectConnection);
-    QObject::connect(presenter->control_thread->control_signals.get(),
-                     &ControlSignals::pd_read_absorb, &view, [&shown](int) { ++shown; });
+        presenter->task()->control_signals.get(), &ControlSignals::pd_read_absorb,
+        presenter->task()->control_signals.get(), [&read](int) { ++read; }, Qt::DirectConnection);
+    QObject::connect(presenter->task()->control_signals.get(), &ControlSignals::pd_read_absorb,
+                     &view, [&shown](int) { ++shown; });
 
     const int seconds = qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS")

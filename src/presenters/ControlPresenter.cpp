@@ -1,7 +1,5 @@
 #include "ControlPresenter.h"
 
-#include "models/ControlRunner.h"
-#include "models/PortOpenAdvice.h"
 #include "models/hardware_models/TavrelInstrument.h"
 #include "presenters/control_presenters/ControlSettings.h"
 #include "presenters/control_presenters/MonochromatorPresenter.h"
@@ -12,72 +10,18 @@
 #include "views/control_views/monochromator_views/MonochromatorView.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
 
-#include "TavrelCommon/Errors.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
 
-#include <functional>
+#include <future>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// How long the presenter, when it goes, waits for its worker to close the port.
+// How long the presenter, when it goes, waits for its task to close the port.
 constexpr int STOP_WAIT_MS = 15000;
-
-const QString INPUT_MC = QStringLiteral("Input Monochromator");
-const QString OUTPUT_MC = QStringLiteral("Output Monochromator");
-const QString ABSORB_PD = QStringLiteral("Absorption Photodetector");
-const QString EMIT_PD = QStringLiteral("Emission Photodetector");
-
-// Runs one query of the state reading; a failure that the reading does not expect ends it, with
-// what failed recorded in `state`.
-bool guarded(ControlState& state, const QString& what, const Logger& logger,
-             const std::function<void()>& query) {
-    try {
-        query();
-        return true;
-    } catch (...) {
-        const ErrorInfo error = ErrorInfo::current();
-        log_traceback(logger, error);
-        // A port that did not open says why, as the device search does.
-        if (const auto unopened = port_open_failure_in(std::current_exception()))
-            state.failure = port_open_advice(*unopened);
-        else
-            state.failure =
-                QCoreApplication::translate("ControlHandler", control_texts::STATE_READ_FAILED)
-                    .arg(what, error.message.isEmpty() ? error.kind : error.message);
-        return false;
-    }
-}
-
-// A monochromator's wavelength: an unreadable reply leaves it unknown, no response also names
-// the part as missing.
-void read_wavelength(FluoroMonochromator& monochromator, const QString& name,
-                     std::optional<double>& wavelength, QStringList& missing) {
-    try {
-        wavelength = monochromator.wavelength();
-    } catch (const ConnectionError&) {
-        missing << name;
-    } catch (const ValueError&) {
-    }
-}
-
-// A detector's temperature compensation, on when it cannot be read.
-void read_temp_comp(FluoroSiPM& detector, const QString& name, bool& state, QStringList& missing) {
-    try {
-        state = detector.temp_compensation();
-    } catch (const ConnectionError&) {
-        missing << name;
-        state = true;
-    } catch (const ValueError&) {
-        state = true;
-    }
-}
 
 QString bracketed(const QStringList& names) {
     QStringList quoted;
@@ -88,92 +32,72 @@ QString bracketed(const QStringList& names) {
 
 } // namespace
 
-ControlState read_control_state(Spectrophotometer& device) {
-    const Logger logger = get_logger("src.presenters.ControlPresenter");
-    ControlState state;
-    auto* fluorometer = dynamic_cast<Spectrofluorometer*>(&device);
-    // In this order; the first query that fails unexpectedly ends the reading.
-    std::vector<std::pair<QString, std::function<void()>>> queries{
-        {"White Light Power", [&] { state.white_power = device.white_light_power(); }},
-        {INPUT_MC,
-         [&] {
-             read_wavelength(*device.input_monochromator, INPUT_MC, state.input_wavelength,
-                             state.missing);
-         }},
-        {ABSORB_PD, [&] {
-             read_temp_comp(*device.absorption_detector, ABSORB_PD, state.absorb_temp_comp,
-                            state.missing);
-         }}};
-    if (fluorometer) {
-        queries.emplace_back("UV Light Power",
-                             [&] { state.uv_power = fluorometer->uv_light_power(); });
-        queries.emplace_back(OUTPUT_MC, [&] {
-            read_wavelength(*fluorometer->output_monochromator, OUTPUT_MC, state.output_wavelength,
-                            state.missing);
-        });
-        queries.emplace_back(EMIT_PD, [&] {
-            read_temp_comp(*fluorometer->emission_detector, EMIT_PD, state.emit_temp_comp,
-                           state.missing);
-        });
-    }
-    for (const auto& [what, query] : queries)
-        if (!guarded(state, what, logger, query))
-            break;
-    return state;
-}
-
-ControlHandler::ControlHandler(ControlArea* view, QThreadPool* thread_pool, QObject* parent)
+ControlHandler::ControlHandler(ControlArea* view, QThreadPool* thread_pool,
+                               InstrumentSession* session, QObject* parent)
     : QObject(parent), view(view), thread_pool(thread_pool), ls_white_bar(view->white_tool_bar),
       ls_uv_bar(view->uv_tool_bar),
       input_mc_presenter(new MonochromatorHandler(view->input_mc, this)),
       output_mc_presenter(new MonochromatorHandler(view->output_mc, this)),
       absorb_pd_presenter(new PhotodetectorHandler(view->absorb_pd, this)),
-      emit_pd_presenter(new PhotodetectorHandler(view->emit_pd, this)),
+      emit_pd_presenter(new PhotodetectorHandler(view->emit_pd, this)), session_(session),
       logger_(get_logger("src.presenters.ControlPresenter")), pool_guard_(thread_pool) {
-    qRegisterMetaType<ControlState>();
     resetSplitters();
     _connectView();
+    _connectSession();
 }
 
 ControlHandler::~ControlHandler() {
-    if (control_thread)
-        control_thread->setStop();
-    // A worker that outlives this object holds its instrument itself and finds no receivers;
-    // the wait only gives it the time to close the port.
+    if (task_)
+        task_->setStop();
+    // A task that outlives this object holds its instrument itself (the pool holds the task) and
+    // finds no receivers; the wait only gives it the time to close the port.
     // The pool may have gone first (it waits for its tasks as it goes).
     if (pool_guard_)
         pool_guard_->waitForDone(STOP_WAIT_MS);
 }
 
 void ControlHandler::_connectView() {
+    using Task = ManualControlTask;
     connect(view->control_tool_bar->reset_action, &QAction::triggered, this,
             &ControlHandler::resetSplitters);
-    connect(ls_white_bar->light_action, &QAction::triggered, this,
-            &ControlHandler::setWhiteLightPower);
+    connect(ls_white_bar->light_action, &QAction::triggered, this, [this] {
+        const int power = _lightPower(ls_white_bar);
+        queueOperation(&Task::setWhiteLightPower, power);
+    });
     connect(ls_white_bar->current_power, &QAction::triggered, this,
-            &ControlHandler::getWhiteLightPower);
-    connect(ls_uv_bar->light_action, &QAction::triggered, this, &ControlHandler::setUVLightPower);
-    connect(ls_uv_bar->current_power, &QAction::triggered, this, &ControlHandler::getUVLightPower);
-    connect(input_mc_presenter, &MonochromatorHandler::wavelength_signal, this,
-            &ControlHandler::setInputWavelength);
+            [this] { queueOperation(&Task::getWhiteLightPower); });
+    connect(ls_uv_bar->light_action, &QAction::triggered, this, [this] {
+        if (!_isFluorometer())
+            return;
+        const int power = _lightPower(ls_uv_bar);
+        // The UV bulb shows the new level at once; the white one waits for its read-back.
+        if (queueOperation(&Task::setUVLightPower, power))
+            ls_uv_bar->newPowerLevel(power);
+    });
+    connect(ls_uv_bar->current_power, &QAction::triggered, this,
+            [this] { queueOperation(&Task::getUVLightPower); });
+    connect(
+        input_mc_presenter, &MonochromatorHandler::wavelength_signal, this,
+        [this](double wavelength) { queueOperation(&Task::changeInputWavelength, wavelength); });
     connect(input_mc_presenter, &MonochromatorHandler::off_signal, this,
-            &ControlHandler::inputMonochromatorOff);
-    connect(output_mc_presenter, &MonochromatorHandler::wavelength_signal, this,
-            &ControlHandler::setOutputWavelength);
+            [this] { queueOperation(&Task::inputMonochromatorOff); });
+    connect(
+        output_mc_presenter, &MonochromatorHandler::wavelength_signal, this,
+        [this](double wavelength) { queueOperation(&Task::changeOutputWavelength, wavelength); });
     connect(output_mc_presenter, &MonochromatorHandler::off_signal, this,
-            &ControlHandler::outputMonochromatorOff);
+            [this] { queueOperation(&Task::outputMonochromatorOff); });
     connect(absorb_pd_presenter, &PhotodetectorHandler::auto_baseline_signal, this,
-            &ControlHandler::absorbPdAutoBaseline);
+            [this] { queueOperation(&Task::absorbPdAutoBaseline); });
     connect(absorb_pd_presenter, &PhotodetectorHandler::read_toggle_signal, this,
             &ControlHandler::setAbsorbPdReadState);
     connect(absorb_pd_presenter, &PhotodetectorHandler::temp_comp_signal, this,
-            &ControlHandler::absorbPdToggleTempCompensation);
+            [this](bool on) { queueOperation(&Task::absorbPdToggleTempCompensation, on); });
     connect(emit_pd_presenter, &PhotodetectorHandler::auto_baseline_signal, this,
-            &ControlHandler::emitPdAutoBaseline);
+            [this] { queueOperation(&Task::emitPdAutoBaseline); });
     connect(emit_pd_presenter, &PhotodetectorHandler::read_toggle_signal, this,
             &ControlHandler::setEmitPdReadState);
     connect(emit_pd_presenter, &PhotodetectorHandler::temp_comp_signal, this,
-            &ControlHandler::emitPdToggleTempCompensation);
+            [this](bool on) { queueOperation(&Task::emitPdToggleTempCompensation, on); });
     // A failed save must reach the user; a successful one needs no dialog.
     connect(absorb_pd_presenter, &PhotodetectorHandler::save_failed_signal, this,
             &ControlHandler::warning_signal);
@@ -181,11 +105,29 @@ void ControlHandler::_connectView() {
             &ControlHandler::warning_signal);
 }
 
-void ControlHandler::_connectWorker(ControlThread* worker) {
-    ControlSignals* s = worker->control_signals.get();
-    connect(s, &ControlSignals::comm_error, this, &ControlHandler::_commError);
-    connect(s, &ControlSignals::finished, this, &ControlHandler::_workerEnded);
-    connect(s, &ControlSignals::paused, this, &ControlHandler::_workerPaused);
+void ControlHandler::_connectSession() {
+    connect(session_, &InstrumentSession::readingGranted, this, &ControlHandler::_readState);
+    connect(session_, &InstrumentSession::manualGranted, this, &ControlHandler::_startTask);
+    connect(session_, &InstrumentSession::scanRequested, this, &ControlHandler::_scanRequested);
+    connect(session_, &InstrumentSession::handOverRequested, this, &ControlHandler::_handOver);
+    // The tab stays locked from a scan's request to its end, also when no task runs, so that no
+    // action of the user can start a second owner of the port.
+    connect(session_, &InstrumentSession::stateChanged, this,
+            [this] { view->setEnabled(!session_->isScanWanted()); });
+}
+
+void ControlHandler::_connectTask(ManualControlTask* task, InstrumentSession::Lease lease) {
+    ControlSignals* s = task->control_signals.get();
+    connect(s, &ControlSignals::comm_error, this,
+            [this, s, lease](const ErrorInfo& error) { _commError(lease, s, error); });
+    connect(s, &ControlSignals::finished, this, [this, task, lease] {
+        log_message(logger_, "Control thread stopped");
+        if (task_.get() == task)
+            task_.reset();
+        session_->release(lease);
+    });
+    // Paused for a scan: the task stays until the next one replaces it.
+    connect(s, &ControlSignals::paused, this, [this, lease] { session_->release(lease); });
     connect(s, &ControlSignals::mc_wave_input, input_mc_presenter,
             &MonochromatorHandler::updateWavelengthDisplay);
     connect(s, &ControlSignals::mc_wave_output, output_mc_presenter,
@@ -203,11 +145,11 @@ void ControlHandler::_connectWorker(ControlThread* worker) {
 }
 
 bool ControlHandler::_isFluorometer() const {
-    return dynamic_cast<Spectrofluorometer*>(device.get()) != nullptr;
+    return dynamic_cast<Spectrofluorometer*>(device_.get()) != nullptr;
 }
 
 void ControlHandler::resetSplitters() {
-    view->showOutputSide(!device || _isFluorometer());
+    view->showOutputSide(!device_ || _isFluorometer());
     for (QSplitter* splitter : {view->photo_splitter, view->fluoro_splitter, view->all_splitter})
         splitter->setSizes({1, 1});
 }
@@ -222,41 +164,52 @@ void ControlHandler::deviceChanged(const std::optional<TavrelFluorometerDetails>
     emit_pd_presenter->setInstrument(details);
     resetSplitters();
     if (!details) {
-        device.reset();
+        device_.reset();
         return;
     }
-    device = make_instrument(details->address, details->is_photometer);
+    device_ = make_instrument(details->address, details->is_photometer);
     resetSplitters();
     ls_uv_bar->setVisible(_isFluorometer());
-    disconnect_reported_ = false;
-    _readState();
+    // The state is read first (readingGranted), then manual control takes the port.
+    session_->connectInstrument();
 }
 
-void ControlHandler::_readState() {
-    reading_state_ = true;
-    const std::uint64_t generation = ++generation_;
+bool ControlHandler::isReadingState() const {
+    return session_->holder() == InstrumentSession::Holder::Reader;
+}
+
+void ControlHandler::_readState(InstrumentSession::Lease lease) {
     view->showReadingState(true);
-    auto* reader = new Worker([device = device] { return read_control_state(*device); });
-    connect(reader->worker_signals.get(), &WorkerSignals::result, this,
-            [this, generation](const QVariant& value) {
-                _applyState(generation, value.value<ControlState>());
+    // The reading is handed over through the promise; the signal only says it is there.
+    auto reading = std::make_shared<std::promise<ControlState>>();
+    std::shared_future<ControlState> result = reading->get_future().share();
+    auto* reader = new Worker([device = device_, reading] {
+        reading->set_value(device ? read_control_state(*device) : ControlState{});
+    });
+    connect(reader->worker_signals.get(), &WorkerSignals::finished, this,
+            [this, lease, device = device_, result] {
+                ControlState state;
+                try {
+                    state = result.get();
+                } catch (...) {
+                    log_traceback(logger_, ErrorInfo::current());
+                }
+                _stateRead(lease, device == device_, state);
             });
     thread_pool->start(reader);
 }
 
-void ControlHandler::_applyState(std::uint64_t generation, const ControlState& state) {
-    if (generation != generation_)
-        return; // a later connection's reading has taken over
-    reading_state_ = false;
+void ControlHandler::_stateRead(InstrumentSession::Lease lease, bool current,
+                                const ControlState& state) {
     view->showReadingState(false);
-    if (std::exchange(disconnect_after_reading_, false)) {
-        // Disconnected while the state was being read: the port is free now.
-        disconnect_reported_ = true;
-        emit disconnect_signal();
-        return;
-    }
-    if (!device)
-        return;
+    // Disconnected (or connected anew) while the state was read: nothing of it is shown.
+    if (current && device_ && session_->isConnected())
+        _applyState(state);
+    // Hands the port on: to a scan that asked meanwhile, or to manual control.
+    session_->release(lease);
+}
+
+void ControlHandler::_applyState(const ControlState& state) {
     const bool fluorometer = _isFluorometer();
     if (state.white_power)
         _showWhitePower(*state.white_power);
@@ -284,131 +237,55 @@ void ControlHandler::_applyState(std::uint64_t generation, const ControlState& s
         log_warning(logger_, *state.failure);
         emit warning_signal(*state.failure);
     }
-    if (scan_running_) {
-        // A scan asked for the port while the state was being read.
-        emit pause_signal();
-        return;
-    }
-    startControlThread();
 }
 
-void ControlHandler::startControlThread() {
-    scan_running_ = false;
-    pause_when_free_ = false;
-    view->setEnabled(true);
-    if (!device || reading_state_)
-        return;
-    if (running_) {
-        // The port is free only once the previous worker's pool thread is done with it.
-        if (running_ == control_thread && !control_thread->isStopped() &&
-            !control_thread->isPaused())
-            return;
-        restart_pending_ = true;
+void ControlHandler::_startTask(InstrumentSession::Lease lease) {
+    if (!device_) {
+        session_->fail(lease); // nothing to control: the connection is over
         return;
     }
-    auto worker = std::make_shared<ControlThread>(device);
-    _connectWorker(worker.get());
-    control_thread = worker;
-    running_ = worker;
-    restart_pending_ = false;
+    auto task = std::make_shared<ManualControlTask>(device_);
+    _connectTask(task.get(), lease);
+    task_ = task;
     log_message(logger_, "Starting control thread");
-    // The pool thread holds the worker while it runs and hands it back to this thread, where
-    // it is released (with its signals object) once nothing refers to it.
-    thread_pool->start(
-        [handler = QPointer<ControlHandler>(this), worker = std::move(worker)]() mutable {
-            run_guarded([&worker] { worker->run(); });
-            QMetaObject::invokeMethod(
-                qApp,
-                [handler, worker = std::move(worker)] {
-                    if (handler)
-                        handler->_workerDone(worker);
-                },
-                Qt::QueuedConnection);
-        });
+    // The pool holds the task too until its run() has returned (start_task).
+    start_task(*thread_pool, std::move(task));
 }
 
-void ControlHandler::_workerDone(const std::shared_ptr<ControlThread>& worker) {
-    if (running_ != worker)
-        return;
-    running_.reset();
-    if (!device && control_thread == worker)
-        control_thread.reset(); // an ended worker of a disconnected instrument
-
-    if (std::exchange(disconnect_pending_, false) && !disconnect_reported_) {
-        // The worker ended without reporting its end (an operation failed meanwhile).
-        disconnect_reported_ = true;
-        emit disconnect_signal();
-    }
-    if (std::exchange(pause_when_free_, false)) {
-        emit pause_signal();
-        return;
-    }
-    if (std::exchange(restart_pending_, false) && !scan_running_)
-        startControlThread();
-}
-
-void ControlHandler::pauseControlThread() {
-    scan_running_ = true;
-    restart_pending_ = false;
+void ControlHandler::_scanRequested() {
     _uncheckReadingButtons();
-    // The tab stays locked while the scan runs, also when no worker is running, so that no
-    // action of the user can start a second owner of the port.
     view->setEnabled(false);
-    if (reading_state_)
-        return; // the port is handed over once the state has been read
-    if (control_thread && running_ == control_thread && !control_thread->isStopped()) {
-        control_thread->setPause(); // the worker's paused signal hands the port over
-        return;
-    }
-    if (running_) {
-        pause_when_free_ = true; // an ending worker still holds the port
-        return;
-    }
-    emit pause_signal();
 }
 
-void ControlHandler::_workerPaused() {
-    emit pause_signal();
+void ControlHandler::_handOver() {
+    // The task's paused signal hands the port over; a stop asked before wins.
+    if (task_ && session_->holder() == InstrumentSession::Holder::Manual)
+        task_->setPause();
 }
 
 void ControlHandler::disconnectDevice() {
-    if (control_thread) {
-        control_thread->setStop();
+    if (task_) {
+        task_->setStop();
         _uncheckReadingButtons();
+        // A task that has paused for a scan reports nothing more.
+        if (session_->holder() != InstrumentSession::Holder::Manual)
+            task_.reset();
     }
-    device.reset();
-    scan_running_ = false;
-    restart_pending_ = false;
-    pause_when_free_ = false;
-    view->setEnabled(true);
-    if (reading_state_) {
-        disconnect_after_reading_ = true; // reported once the reading has let go of the port
-        return;
-    }
-    if (running_) {
-        disconnect_pending_ = true; // reported when the worker ends
-        return;
-    }
-    // No worker will report an end: the disconnection is complete now.
-    if (!std::exchange(disconnect_reported_, true))
-        emit disconnect_signal();
+    device_.reset();
+    session_->disconnectInstrument();
 }
 
-void ControlHandler::_workerEnded() {
-    log_message(logger_, "Control thread stopped");
-    control_thread.reset();
-    disconnect_pending_ = false;
-    disconnect_reported_ = true;
-    emit disconnect_signal();
-}
-
-void ControlHandler::_commError(const ErrorInfo& error) {
+void ControlHandler::_commError(InstrumentSession::Lease lease, ControlSignals* failed,
+                                const ErrorInfo& error) {
     log_traceback(logger_, error);
+    // What the failed task still reports (its end after a failed detector read) changes nothing.
+    disconnect(failed, nullptr, this, nullptr);
     // Nothing reads any more: the reading buttons must not say otherwise.
     _uncheckReadingButtons();
     emit comm_error_signal();
-    device.reset();
-    control_thread.reset();
+    device_.reset();
+    task_.reset();
+    session_->fail(lease);
 }
 
 void ControlHandler::_detectorWarning(PhotodetectorHandler* panel, const QString& message) {
@@ -431,16 +308,14 @@ void ControlHandler::_showUVPower(int power) {
     ls_uv_bar->newPowerLevel(power);
 }
 
-ControlThread* ControlHandler::_worker() {
-    if (!device || scan_running_ || reading_state_)
+ManualControlTask* ControlHandler::_task() {
+    if (!device_ || !session_->requestManual())
         return nullptr;
-    if (!control_thread)
-        startControlThread();
-    return control_thread.get();
+    return task_.get();
 }
 
 int ControlHandler::_lightPower(LightControlToolBar* bar) const {
-    if (!device)
+    if (!device_)
         return 0;
     BoundedSpinBox* spinbox = bar->light_spinbox;
     const bool had_focus = spinbox->hasFocus();
@@ -453,92 +328,16 @@ int ControlHandler::_lightPower(LightControlToolBar* bar) const {
     return power;
 }
 
-void ControlHandler::setInputWavelength(double wavelength) {
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::changeInputWavelength, wavelength);
-}
-
-void ControlHandler::inputMonochromatorOff() {
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::inputMonochromatorOff);
-}
-
-void ControlHandler::setOutputWavelength(double wavelength) {
-    if (!_isFluorometer())
-        return;
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::changeOutputWavelength, wavelength);
-}
-
-void ControlHandler::outputMonochromatorOff() {
-    if (!_isFluorometer())
-        return;
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::outputMonochromatorOff);
-}
-
-void ControlHandler::getWhiteLightPower() {
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::getWhiteLightPower);
-}
-
-void ControlHandler::setWhiteLightPower() {
-    const int power = _lightPower(ls_white_bar);
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::setWhiteLightPower, power);
-}
-
-void ControlHandler::getUVLightPower() {
-    if (!_isFluorometer())
-        return;
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::getUVLightPower);
-}
-
-void ControlHandler::setUVLightPower() {
-    if (!_isFluorometer())
-        return;
-    const int power = _lightPower(ls_uv_bar);
-    if (ControlThread* worker = _worker()) {
-        worker->setFunction(&ControlThread::setUVLightPower, power);
-        ls_uv_bar->newPowerLevel(power);
-    }
-}
-
-void ControlHandler::absorbPdAutoBaseline() {
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::absorbPdAutoBaseline);
-}
-
-void ControlHandler::absorbPdToggleTempCompensation(bool state) {
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::absorbPdToggleTempCompensation, state);
-}
-
-void ControlHandler::emitPdAutoBaseline() {
-    if (!_isFluorometer())
-        return;
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::emitPdAutoBaseline);
-}
-
-void ControlHandler::emitPdToggleTempCompensation(bool state) {
-    if (!_isFluorometer())
-        return;
-    if (ControlThread* worker = _worker())
-        worker->setFunction(&ControlThread::emitPdToggleTempCompensation, state);
-}
-
 void ControlHandler::setAbsorbPdReadState(bool read) {
-    if (ControlThread* worker = _worker())
-        worker->set_pd_absorb_on(read);
+    if (ManualControlTask* task = _task())
+        task->set_pd_absorb_on(read);
 }
 
 void ControlHandler::setEmitPdReadState(bool read) {
     if (!_isFluorometer())
         return;
-    if (ControlThread* worker = _worker())
-        worker->set_pd_emit_on(read);
+    if (ManualControlTask* task = _task())
+        task->set_pd_emit_on(read);
 }
 
 void ControlHandler::writeControlConfig() {

@@ -3,20 +3,19 @@
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
 #include "TavrelDeviceFinder/DeviceDetails.h"
+#include "models/ControlState.h"
+#include "models/InstrumentSession.h"
+#include "models/ManualControlTask.h"
 
-#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QThreadPool>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
 class ControlArea;
-class ControlThread;
 class LightControlToolBar;
 class MonochromatorHandler;
 class PhotodetectorHandler;
@@ -29,68 +28,51 @@ inline constexpr const char* MISSING_TAIL =
     "connections and try again.";
 inline constexpr const char* READING_STOPPED_TAIL =
     ", reading of the photodetector has been stopped.";
-// "Could not read the White Light Power from the device: {reason}"
-inline constexpr const char* STATE_READ_FAILED = "Could not read the %1 from the device: %2";
 } // namespace control_texts
 
-// What the instrument reported when it was connected. A wavelength that could not be read is
-// none; `missing` names the parts that gave no response; `failure` says what could not be read
-// at all, after which nothing further was asked.
-struct ControlState {
-    std::optional<int> white_power;
-    std::optional<double> input_wavelength;
-    bool absorb_temp_comp = true;
-    std::optional<int> uv_power;
-    std::optional<double> output_wavelength;
-    bool emit_temp_comp = true;
-    QStringList missing;
-    std::optional<QString> failure;
-};
-Q_DECLARE_METATYPE(ControlState)
-
-// Reads the state of an instrument that no worker holds: each query opens the port for itself.
-// Never throws; blocks up to six queries' read time-outs.
-ControlState read_control_state(Spectrophotometer& device);
-
-// The presenter of the manual-control tab. It owns the instrument object of manual control, reads
-// the instrument's state when one is connected (on a pool thread, so the window stays
-// responsive), runs the control worker that holds the port while no scan runs, and turns the
-// panels' actions into the worker's operations. Only one task ever holds the port: a scan gets
-// it after the worker has paused, and no worker starts while a scan runs or another still ends.
+// The presenter of the manual-control tab. It owns the instrument object of manual control and,
+// whenever the instrument session grants it the port, either reads the instrument's state (after
+// a connection, on a pool thread, so the window stays responsive) or runs the manual-control
+// task, which turns the panels' actions into operations. A scan that asks the session for the
+// port makes the task pause; the tab stays locked until the scan has ended.
 class ControlHandler : public QObject {
     Q_OBJECT
 
 public:
-    ControlHandler(ControlArea* view, QThreadPool* thread_pool, QObject* parent = nullptr);
-    // Asks the worker to stop and gives it a bounded time to close the port.
+    ControlHandler(ControlArea* view, QThreadPool* thread_pool, InstrumentSession* session,
+                   QObject* parent = nullptr);
+    // Asks the task to stop and gives it a bounded time to close the port.
     ~ControlHandler() override;
 
     void deviceChanged(const std::optional<TavrelFluorometerDetails>& details);
+    // Stops the task; the session reports the disconnection once the port is closed.
     void disconnectDevice();
-    void pauseControlThread();
-    void startControlThread();
     void updateTheme(const QString& theme);
     void writeControlConfig();
     void readControlConfig();
 
-    void setInputWavelength(double wavelength);
-    void inputMonochromatorOff();
-    void setOutputWavelength(double wavelength);
-    void outputMonochromatorOff();
-    void getWhiteLightPower();
-    void setWhiteLightPower();
-    void getUVLightPower();
-    void setUVLightPower();
-    void absorbPdAutoBaseline();
-    void absorbPdToggleTempCompensation(bool state);
-    void emitPdAutoBaseline();
-    void emitPdToggleTempCompensation(bool state);
+    // Queues one operation on the manual-control task, bound to its arguments (see
+    // ManualControlTask::setFunction), when manual control holds the port; an operation of the
+    // fluorescence side needs a spectrofluorometer. False when nothing was queued.
+    template <typename... Params, typename... Args>
+    bool queueOperation(void (ManualControlTask::*operation)(Params...), Args... args) {
+        ManualControlTask* task = _task();
+        if (!task || (ManualControlTask::needsFluorometer(operation) && !_isFluorometer()))
+            return false;
+        task->setFunction(operation, args...);
+        return true;
+    }
     void setAbsorbPdReadState(bool read);
     void setEmitPdReadState(bool read);
     void resetSplitters();
 
     // Whether the instrument's state is being read.
-    bool isReadingState() const { return reading_state_; }
+    bool isReadingState() const;
+    // The instrument of manual control; none while nothing is connected or after a failure.
+    const std::shared_ptr<Spectrophotometer>& device() const { return device_; }
+    // The last manual-control task started (it may have paused for a scan); none after a
+    // disconnection or a failure.
+    const std::shared_ptr<ManualControlTask>& task() const { return task_; }
 
     ControlArea* const view;
     QThreadPool* const thread_pool;
@@ -100,43 +82,35 @@ public:
     MonochromatorHandler* const output_mc_presenter;
     PhotodetectorHandler* const absorb_pd_presenter;
     PhotodetectorHandler* const emit_pd_presenter;
-    std::shared_ptr<Spectrophotometer> device;
-    std::shared_ptr<ControlThread> control_thread;
 
 signals:
     void comm_error_signal();
-    void disconnect_signal();
-    void pause_signal();
     void warning_signal(const QString& message);
 
 private:
     void _connectView();
-    void _connectWorker(ControlThread* worker);
+    void _connectSession();
+    void _connectTask(ManualControlTask* task, InstrumentSession::Lease lease);
     bool _isFluorometer() const;
-    // The worker to queue an operation on, started first when there is none; null when no
-    // device is connected or the port is not free for manual control.
-    ControlThread* _worker();
+    // The task to queue an operation on; null while manual control does not hold the port.
+    ManualControlTask* _task();
     int _lightPower(LightControlToolBar* bar) const;
-    void _readState();
-    void _applyState(std::uint64_t generation, const ControlState& state);
+    void _readState(InstrumentSession::Lease lease);
+    // `current`: the reading is of the instrument connected now.
+    void _stateRead(InstrumentSession::Lease lease, bool current, const ControlState& state);
+    void _applyState(const ControlState& state);
+    void _startTask(InstrumentSession::Lease lease);
+    void _handOver();
+    void _scanRequested();
     void _showWhitePower(int power);
     void _showUVPower(int power);
-    void _commError(const ErrorInfo& error);
-    void _workerEnded();
-    void _workerPaused();
-    void _workerDone(const std::shared_ptr<ControlThread>& worker);
+    void _commError(InstrumentSession::Lease lease, ControlSignals* failed, const ErrorInfo& error);
     void _detectorWarning(PhotodetectorHandler* panel, const QString& message);
     void _uncheckReadingButtons();
 
-    std::shared_ptr<ControlThread> running_; // started and its pool thread not yet done with it
-    bool scan_running_ = false;
-    bool reading_state_ = false;
-    bool disconnect_after_reading_ = false;
-    bool restart_pending_ = false;
-    bool pause_when_free_ = false;
-    bool disconnect_pending_ = false;
-    bool disconnect_reported_ = false;
-    std::uint64_t generation_ = 0; // which device change a state reading belongs to
+    InstrumentSession* const session_;
+    std::shared_ptr<Spectrophotometer> device_;
+    std::shared_ptr<ManualControlTask> task_;
     Logger logger_;
     QPointer<QThreadPool> pool_guard_;
 };

@@ -3,7 +3,7 @@
 #include "MainWindow.h"
 #include "TavrelPlotWidgets/ImageSizeDialog.h"
 #include "TavrelWidgets/ErrorDialog.h"
-#include "models/ControlRunner.h"
+#include "models/ManualControlTask.h"
 #include "models/RollingCounts.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
@@ -84,7 +84,7 @@ protected:
     }
 
     ControlHandler* control() const { return window->control_presenter; }
-    ControlThread* worker() const { return control()->control_thread.get(); }
+    ManualControlTask* worker() const { return control()->task().get(); }
     ControlArea* controlTab() const { return window->main_view->control_tab; }
     MeasurementTab* measurementTab() const { return window->main_view->measurement_tab; }
     MeasurementPresenter* measurement() const { return window->measurement_presenter; }

@@ -1,6 +1,6 @@
 // The manual-control tab through the whole main window, against a simulated instrument.
 #include "MainWindow.h"
-#include "models/ControlRunner.h"
+#include "models/ManualControlTask.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
@@ -72,7 +72,7 @@ protected:
     PhotodetectorHandler* absorb() const { return control()->absorb_pd_presenter; }
     QAction* connectAction() const { return window->connection_tool_bar->connect_action; }
     bool waitForWorker() {
-        return waitUntil([&] { return control()->control_thread && tab()->isEnabled(); });
+        return waitUntil([&] { return control()->task() && tab()->isEnabled(); });
     }
     // The newest count of the absorption panel once it passes `test`.
     bool waitForCount(const std::function<bool(int)>& test) {
@@ -200,8 +200,8 @@ TEST_F(MainWindowControl, TheTabDrivesTheMonochromatorsAndLightsAndCountsFollowT
 
     // Disconnecting stops the worker; the port is reported free once it has.
     window->deviceDisconnected();
-    ASSERT_TRUE(waitUntil([&] { return control()->control_thread == nullptr; }));
-    EXPECT_EQ(control()->device, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return control()->task() == nullptr; }));
+    EXPECT_EQ(control()->device(), nullptr);
 }
 
 TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResumesAfterIt) {
@@ -209,7 +209,7 @@ TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResu
     ASSERT_TRUE(waitForWorker());
     tab()->absorb_pd->plot_control->play_pause_button->click();
     ASSERT_TRUE(waitUntil([&] { return absorb()->signal_data().size() >= 5; }));
-    const std::shared_ptr<ControlThread> before = control()->control_thread;
+    const std::shared_ptr<ManualControlTask> before = control()->task();
 
     MeasurementPresenter* measurement = window->measurement_presenter;
     measurement->setMeasurementType("Absorbance");
@@ -224,11 +224,11 @@ TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResu
     EXPECT_FALSE(tab()->absorb_pd->plot_control->play_pause_button->isChecked());
     EXPECT_FALSE(connectAction()->isEnabled());
     inputBar()->wavelength_action->trigger();
-    EXPECT_EQ(control()->control_thread, before) << "no second owner of the port";
+    EXPECT_EQ(control()->task(), before) << "no second owner of the port";
 
     // After the scan a fresh worker takes the port again and answers the panels.
     ASSERT_TRUE(waitUntil([&] { return !measurement->isRunning(); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(waitUntil([&] { return control()->control_thread != before; }));
+    ASSERT_TRUE(waitUntil([&] { return control()->task() != before; }));
     ASSERT_TRUE(waitForWorker());
     EXPECT_TRUE(connectAction()->isEnabled());
     EXPECT_FALSE(instrument.commandsStartingWith("<MC1 wavelengthd 492").isEmpty());
@@ -266,7 +266,7 @@ TEST_P(MainWindowControlFailure, WarnsDisconnectsSearchesAndConnectsAgainByHand)
     GetParam().fail(instrument.simulator());
     ASSERT_TRUE(waitForListedAndUnconnected());
     EXPECT_EQ(answerer.texts, QStringList{COMM_ERROR});
-    EXPECT_EQ(control()->device, nullptr);
+    EXPECT_EQ(control()->device(), nullptr);
     EXPECT_EQ(connections(), 0) << "connected again on its own";
     EXPECT_FALSE(tab()->absorb_pd->plot_control->play_pause_button->isChecked());
 

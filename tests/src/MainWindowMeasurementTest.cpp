@@ -90,8 +90,7 @@ protected:
     // Manual control holds the instrument again: its worker runs and its tab is usable.
     bool controlRunning() const {
         return waitUntil([&] {
-            return window->control_presenter->control_thread &&
-                   window->main_view->control_tab->isEnabled();
+            return window->control_presenter->task() && window->main_view->control_tab->isEnabled();
         });
     }
 

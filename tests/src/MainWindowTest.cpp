@@ -6,6 +6,8 @@
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/Themes.h"
+#include "models/InstrumentSession.h"
+#include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "simulator/InstrumentSimulator.h"
 #include "support/TestSupport.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -170,8 +173,14 @@ TEST_F(MainWindowTest, CommunicationErrorDisconnectsAndSearchesOnceThePortIsFree
         });
     };
 
-    // During a scan the search waits for the failed scan's task to end.
-    w.startMeasurement();
+    // During a scan the search waits for the failed scan's task to end. The scan holds the port
+    // without a task: the measurement presenter's answer to the grant is kept from the window.
+    {
+        const QSignalBlocker held(w.measurement_presenter);
+        w.session->requestScan();
+        ASSERT_TRUE(
+            waitUntil([&] { return w.session->state() == InstrumentSession::State::Scanning; }));
+    }
     EXPECT_FALSE(w.connection_tool_bar->connect_action->isEnabled());
     w.measurementCommError();
     EXPECT_EQ(recorder->messages, QStringList{"Disconnecting from device"});
@@ -255,7 +264,11 @@ TEST_F(MainWindowTest, WindowSavedOffScreenIsCentred) {
 
 TEST_F(MainWindowTest, CloseDuringAScanAsksAndNoKeepsEverything) {
     MainWindow& w = open([] { return FluorometerMap{}; });
-    w.startMeasurement();
+    {
+        // A scan holds the port; its end is kept from the window.
+        const QSignalBlocker held(w.measurement_presenter);
+        w.session->requestScan();
+    }
     {
         ModalAnswerer answerer(refuse_box);
         EXPECT_FALSE(w.close());

@@ -77,17 +77,10 @@ void ScanRunPresenter::_runToggled(bool checked) {
             emit message_signal(tr("The previous measurement is still ending."));
             return;
         }
-        if (waiting_for_instrument_) {
-            stop_while_waiting_ = false; // the start asked for before goes ahead after all
-            return;
-        }
-        waiting_for_instrument_ = true;
-        stop_while_waiting_ = false;
+        // Asked again while the port is on its way: the start asked for before goes ahead.
         emit start_signal();
         return;
     }
-    if (waiting_for_instrument_)
-        stop_while_waiting_ = true;
     stopMeasurement();
 }
 
@@ -114,13 +107,10 @@ QString ScanRunPresenter::_autoSaveProblem(const std::optional<QString>& folder)
 }
 
 void ScanRunPresenter::startMeasurement() {
-    if (!waiting_for_instrument_)
-        return; // no scan was asked for
-    const bool stopped = stop_while_waiting_;
-    waiting_for_instrument_ = false;
-    stop_while_waiting_ = false;
     if (isRunning())
         return; // the scan before still holds the instrument; it finishes on its own
+    // Stopped while the port was on its way, or the device went meanwhile.
+    const bool stopped = !options_bar->run_action->isChecked();
     if (stopped || !current_device) {
         _measurementFinished();
         return;

@@ -30,7 +30,8 @@ class UnsavedJournals;
 // thread pool, and is followed to its end: the live curve and the progress, the countdown of a
 // periodic run, the journal of its points, each finished spectrum into the plot and the list
 // (named, and auto-saved when that is on), and the warnings and errors on the way. It asks for
-// the instrument through start_signal; the main window answers by calling startMeasurement() once
+// the instrument through start_signal (the main window passes it to the instrument session, which
+// may get it more than once) and is answered by startMeasurement() once
 // the serial port is free. GUI thread only.
 class ScanRunPresenter : public QObject {
     Q_OBJECT
@@ -124,8 +125,6 @@ private:
     LongTime remaining_duration;
     LongTime next_measurement_time;
 
-    bool waiting_for_instrument_ = false;
-    bool stop_while_waiting_ = false;
     QSet<QString> warnings_shown_;
     int points_done_ = 0;
     int points_total_ = 0;

@@ -1,6 +1,7 @@
 #include "support/SimulatedInstrumentFixture.h"
 
-#include "models/ControlRunner.h"
+#include "models/InstrumentSession.h"
+#include "models/ManualControlTask.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/control_presenters/ControlSettings.h"
 #include "presenters/control_presenters/MonochromatorPresenter.h"
@@ -27,19 +28,19 @@ using test_support::waitUntil;
 
 namespace {
 
-// The manual-control tab with its presenter on a simulated instrument. What the presenter told
-// the main window is recorded as short texts: "comm_error", "disconnect", "pause",
-// "warning:<text>".
+// The manual-control tab with its presenter on a simulated instrument, and the instrument
+// session they share. What the presenter and the session told the main window is recorded as
+// short texts: "comm_error", "disconnect", "pause" (the scan got the port), "warning:<text>".
 class ControlTab : public testing::Test {
 protected:
     explicit ControlTab(sim::InstrumentKind kind = sim::InstrumentKind::Spectrofluorometer)
         : instrument(kind) {
-        presenter = std::make_unique<ControlHandler>(&view, &pool);
+        presenter = std::make_unique<ControlHandler>(&view, &pool, &session);
         QObject::connect(presenter.get(), &ControlHandler::comm_error_signal, &view,
                          [this] { events << "comm_error"; });
-        QObject::connect(presenter.get(), &ControlHandler::disconnect_signal, &view,
+        QObject::connect(&session, &InstrumentSession::disconnected, &view,
                          [this] { events << "disconnect"; });
-        QObject::connect(presenter.get(), &ControlHandler::pause_signal, &view,
+        QObject::connect(&session, &InstrumentSession::scanGranted, &view,
                          [this] { events << "pause"; });
         QObject::connect(presenter.get(), &ControlHandler::warning_signal, &view,
                          [this](const QString& text) { events << "warning:" + text; });
@@ -54,7 +55,7 @@ protected:
         presenter->deviceChanged(instrument.device());
         EXPECT_TRUE(presenter->isReadingState()) << "the state is read off the GUI thread";
         EXPECT_FALSE(view.all_splitter->isEnabled());
-        ASSERT_TRUE(waitUntil([&] { return presenter->control_thread != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return presenter->task() != nullptr; }));
         EXPECT_TRUE(view.all_splitter->isEnabled());
     }
     bool waitForCommand(const QString& prefix) {
@@ -65,8 +66,13 @@ protected:
         return panel->plot_control->play_pause_button;
     }
 
+    // What the measurement presenter and the main window do around a scan.
+    void startScan() { session.requestScan(); }
+    void endScan() { session.releaseScan(); }
+
     SimulatedInstrumentFixture instrument;
     QThreadPool pool;
+    InstrumentSession session;
     ControlArea view;
     std::unique_ptr<ControlHandler> presenter;
     QStringList events;
@@ -134,7 +140,7 @@ TEST_F(ControlTab, LiveCountsReachThePanelAndAHalfTypedPowerIsBounded) {
     EXPECT_TRUE(instrument.commandsStartingWith("<PD2 read").isEmpty());
 
     readButton(view.absorb_pd)->click();
-    EXPECT_FALSE(presenter->control_thread->pd_absorb_on());
+    EXPECT_FALSE(presenter->task()->pd_absorb_on());
 }
 
 TEST_F(PhotometerControlTab, APhotometerHidesTheFluorescenceSide) {
@@ -153,9 +159,9 @@ TEST_F(PhotometerControlTab, APhotometerHidesTheFluorescenceSide) {
     EXPECT_LE(std::abs(left.value(0) - left.value(1)), 1);
 
     presenter->setEmitPdReadState(true);
-    presenter->setOutputWavelength(500);
+    EXPECT_FALSE(presenter->queueOperation(&ManualControlTask::changeOutputWavelength, 500.0));
     view.uv_tool_bar->light_action->trigger();
-    EXPECT_FALSE(presenter->control_thread->pd_emit_on());
+    EXPECT_FALSE(presenter->task()->pd_emit_on());
     EXPECT_TRUE(events.isEmpty()) << events.join("|").toStdString();
 }
 
@@ -171,7 +177,7 @@ TEST_F(ControlTab, MissingAndUnreadablePartsAtConnection) {
                                    "connections and try again."}));
     EXPECT_EQ(view.output_mc->main_view->wavelength_value->text(), "---.-");
     EXPECT_TRUE(view.absorb_pd->plot_control->temp_compensation_button->isChecked());
-    EXPECT_NE(presenter->control_thread, nullptr) << "the tab still goes live";
+    EXPECT_NE(presenter->task(), nullptr) << "the tab still goes live";
 }
 
 TEST_F(ControlTab, AFailedLightQueryWarnsAndTheWorkerRecovers) {
@@ -207,7 +213,7 @@ TEST_F(ControlTab, AnUnopenablePortAtConnectionEndsInACommunicationFailure) {
                              " is no longer there: the instrument was unplugged or switched off. "
                              "Connect it and switch it on, then search for devices again")
         << events.join("|").toStdString();
-    EXPECT_EQ(presenter->device, nullptr);
+    EXPECT_EQ(presenter->device(), nullptr);
     presenter->disconnectDevice();
     ASSERT_TRUE(waitUntil([&] { return events.count("disconnect") == 1; }));
 
@@ -223,22 +229,22 @@ TEST_F(ControlTab, AScanPausesTheWorkerAndManualControlResumesAfterIt) {
     readButton(view.absorb_pd)->click();
     ASSERT_TRUE(
         waitUntil([&] { return presenter->absorb_pd_presenter->signal_data().size() > 0; }));
-    presenter->pauseControlThread();
+    startScan();
     EXPECT_FALSE(view.isEnabled());
     EXPECT_FALSE(readButton(view.absorb_pd)->isChecked());
     ASSERT_TRUE(waitUntil([&] { return events.contains("pause"); }));
     ASSERT_TRUE(waitUntil([&] { return pool.activeThreadCount() == 0; }));
 
     // Whatever reaches the presenter during the scan starts no second owner of the port.
-    const std::shared_ptr<ControlThread> paused = presenter->control_thread;
-    presenter->setInputWavelength(450);
+    const std::shared_ptr<ManualControlTask> paused = presenter->task();
+    EXPECT_FALSE(presenter->queueOperation(&ManualControlTask::changeInputWavelength, 450.0));
     presenter->setAbsorbPdReadState(true);
-    EXPECT_EQ(presenter->control_thread, paused);
+    EXPECT_EQ(presenter->task(), paused);
     EXPECT_EQ(pool.activeThreadCount(), 0);
 
-    presenter->startControlThread();
+    endScan();
     EXPECT_TRUE(view.isEnabled());
-    EXPECT_NE(presenter->control_thread, paused);
+    EXPECT_NE(presenter->task(), paused);
     view.input_mc->main_tool_bar->wavelength_spinbox->setValue(450);
     view.input_mc->main_tool_bar->wavelength_action->trigger();
     EXPECT_TRUE(
@@ -252,14 +258,28 @@ TEST_F(ControlTab, AScanWithoutAWorkerGetsThePortAtOnceAndTheTabStaysLocked) {
     view.white_tool_bar->light_action->trigger();
     ASSERT_TRUE(waitUntil([&] { return events.contains("comm_error"); }));
     ASSERT_TRUE(waitUntil([&] { return pool.activeThreadCount() == 0; }));
-    EXPECT_EQ(presenter->control_thread, nullptr);
+    EXPECT_EQ(presenter->task(), nullptr);
 
-    presenter->pauseControlThread();
+    startScan();
     EXPECT_TRUE(waitUntil([&] { return events.count("pause") == 1; }));
     EXPECT_FALSE(view.isEnabled());
     presenter->disconnectDevice();
     EXPECT_TRUE(waitUntil([&] { return events.count("disconnect") == 1; }))
         << "the disconnection completes without a worker";
+}
+
+// A scan that waits for the port while the instrument is disconnected still gets it, after the
+// disconnection, so that it can end (and the run button come back) instead of waiting for ever.
+TEST_F(ControlTab, AScanWaitingThroughADisconnectionGetsThePortToEnd) {
+    connectInstrument();
+    startScan();
+    presenter->disconnectDevice();
+    ASSERT_TRUE(waitUntil([&] { return events.contains("pause"); }));
+    EXPECT_EQ(events, QStringList({"disconnect", "pause"}));
+    EXPECT_FALSE(view.isEnabled());
+    endScan();
+    EXPECT_TRUE(view.isEnabled());
+    EXPECT_EQ(presenter->task(), nullptr) << "nothing connected, no task";
 }
 
 TEST_F(ControlTab, DetectorWarningsAndADroppedLink) {
@@ -276,7 +296,7 @@ TEST_F(ControlTab, DetectorWarningsAndADroppedLink) {
     readButton(view.emit_pd)->click();
     ASSERT_TRUE(waitUntil([&] { return events.contains("disconnect"); }));
     EXPECT_EQ(events, QStringList({"comm_error", "disconnect"}));
-    EXPECT_EQ(presenter->device, nullptr);
+    EXPECT_EQ(presenter->device(), nullptr);
     presenter->disconnectDevice();
     EXPECT_EQ(events.count("disconnect"), 1) << "one disconnection, reported once";
 }
@@ -284,13 +304,13 @@ TEST_F(ControlTab, DetectorWarningsAndADroppedLink) {
 TEST_F(ControlTab, DisconnectingStopsTheWorkerAndReportsOnceItHasEnded) {
     connectInstrument();
     presenter->disconnectDevice();
-    EXPECT_EQ(presenter->device, nullptr);
+    EXPECT_EQ(presenter->device(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return events.contains("disconnect"); }));
     ASSERT_TRUE(waitUntil([&] { return pool.activeThreadCount() == 0; }));
     QApplication::processEvents();
     EXPECT_EQ(events, QStringList({"disconnect"}));
     view.white_tool_bar->light_action->trigger();
-    EXPECT_EQ(presenter->control_thread, nullptr) << "no instrument, no worker";
+    EXPECT_EQ(presenter->task(), nullptr) << "no instrument, no worker";
 }
 
 TEST_F(ControlTab, SaveFoldersRoundTripThroughTheSettings) {

@@ -1,4 +1,4 @@
-#include "ControlRunner.h"
+#include "ManualControlTask.h"
 
 #include "TavrelCommon/Errors.h"
 #include "util/Defaults.h"
@@ -26,87 +26,94 @@ ControlSignals::ControlSignals(QObject* parent) : QObject(parent) {
     qRegisterMetaType<ErrorInfo>();
 }
 
-ControlThread::ControlThread(std::shared_ptr<Spectrophotometer> device)
+ManualControlTask::ManualControlTask(std::shared_ptr<Spectrophotometer> device)
     : device(std::move(device)), control_signals(new ControlSignals),
-      logger_(get_logger("src.models.ControlRunner")) {
+      logger_(get_logger("src.models.ManualControlTask")) {
     setAutoDelete(false);
-    log_initialisation(logger_, "ControlThread", {},
+    log_initialisation(logger_, "ManualControlTask", {},
                        {{"device", QString("%1(\"%2\")")
                                        .arg(this->device->hasUVLight() ? "Spectrofluorometer"
                                                                        : "Spectrophotometer",
                                             this->device->com_port())}});
 }
 
-ControlThread::~ControlThread() = default;
+ManualControlTask::~ManualControlTask() = default;
 
-QString ControlThread::operationName(void (ControlThread::*operation)()) {
-    using Op = void (ControlThread::*)();
+QString ManualControlTask::operationName(void (ManualControlTask::*operation)()) {
+    using Op = void (ManualControlTask::*)();
     return nameIn<Op>(operation,
-                      {{&ControlThread::inputMonochromatorOff, "inputMonochromatorOff"},
-                       {&ControlThread::outputMonochromatorOff, "outputMonochromatorOff"},
-                       {&ControlThread::getWhiteLightPower, "getWhiteLightPower"},
-                       {&ControlThread::getUVLightPower, "getUVLightPower"},
-                       {&ControlThread::absorbPdAutoBaseline, "absorbPdAutoBaseline"},
-                       {&ControlThread::emitPdAutoBaseline, "emitPdAutoBaseline"}});
+                      {{&ManualControlTask::inputMonochromatorOff, "inputMonochromatorOff"},
+                       {&ManualControlTask::outputMonochromatorOff, "outputMonochromatorOff"},
+                       {&ManualControlTask::getWhiteLightPower, "getWhiteLightPower"},
+                       {&ManualControlTask::getUVLightPower, "getUVLightPower"},
+                       {&ManualControlTask::absorbPdAutoBaseline, "absorbPdAutoBaseline"},
+                       {&ManualControlTask::emitPdAutoBaseline, "emitPdAutoBaseline"}});
 }
 
-QString ControlThread::operationName(void (ControlThread::*operation)(double)) {
-    using Op = void (ControlThread::*)(double);
+QString ManualControlTask::operationName(void (ManualControlTask::*operation)(double)) {
+    using Op = void (ManualControlTask::*)(double);
     return nameIn<Op>(operation,
-                      {{&ControlThread::changeInputWavelength, "changeInputWavelength"},
-                       {&ControlThread::changeOutputWavelength, "changeOutputWavelength"}});
+                      {{&ManualControlTask::changeInputWavelength, "changeInputWavelength"},
+                       {&ManualControlTask::changeOutputWavelength, "changeOutputWavelength"}});
 }
 
-QString ControlThread::operationName(void (ControlThread::*operation)(int)) {
-    using Op = void (ControlThread::*)(int);
-    return nameIn<Op>(operation, {{&ControlThread::setWhiteLightPower, "setWhiteLightPower"},
-                                  {&ControlThread::setUVLightPower, "setUVLightPower"}});
+QString ManualControlTask::operationName(void (ManualControlTask::*operation)(int)) {
+    using Op = void (ManualControlTask::*)(int);
+    return nameIn<Op>(operation, {{&ManualControlTask::setWhiteLightPower, "setWhiteLightPower"},
+                                  {&ManualControlTask::setUVLightPower, "setUVLightPower"}});
 }
 
-QString ControlThread::operationName(void (ControlThread::*operation)(bool)) {
-    using Op = void (ControlThread::*)(bool);
+QString ManualControlTask::operationName(void (ManualControlTask::*operation)(bool)) {
+    using Op = void (ManualControlTask::*)(bool);
     return nameIn<Op>(
         operation,
-        {{&ControlThread::absorbPdToggleTempCompensation, "absorbPdToggleTempCompensation"},
-         {&ControlThread::emitPdToggleTempCompensation, "emitPdToggleTempCompensation"}});
+        {{&ManualControlTask::absorbPdToggleTempCompensation, "absorbPdToggleTempCompensation"},
+         {&ManualControlTask::emitPdToggleTempCompensation, "emitPdToggleTempCompensation"}});
 }
 
-void ControlThread::_setPending(const QString& name, const QStringList& arguments,
-                                std::function<void()> operation) {
+bool ManualControlTask::isFluorescenceOperation(const QString& name) {
+    static const QStringList fluorescence{"changeOutputWavelength", "outputMonochromatorOff",
+                                          "setUVLightPower",        "getUVLightPower",
+                                          "emitPdAutoBaseline",     "emitPdToggleTempCompensation"};
+    return fluorescence.contains(name);
+}
+
+void ManualControlTask::_setPending(const QString& name, const QStringList& arguments,
+                                    std::function<void()> operation) {
     log_function_start(logger_, "setFunction",
                        {{"func", name}, {"args", "[" + arguments.join(", ") + "]"}});
     const std::scoped_lock lock(mutex_);
     func_ = std::move(operation);
 }
 
-void ControlThread::setPause() {
+void ManualControlTask::setPause() {
     log_function_start(logger_, "setPause");
     pause_ = true;
 }
 
-void ControlThread::setStop() {
+void ManualControlTask::setStop() {
     log_function_start(logger_, "setStop");
     stop_ = true;
 }
 
-void ControlThread::set_pd_absorb_on(bool on) {
+void ManualControlTask::set_pd_absorb_on(bool on) {
     pd_absorb_on_ = on;
 }
 
-void ControlThread::set_pd_emit_on(bool on) {
+void ManualControlTask::set_pd_emit_on(bool on) {
     pd_emit_on_ = on;
 }
 
-Spectrofluorometer* ControlThread::_fluorometer() const {
+Spectrofluorometer* ManualControlTask::_fluorometer() const {
     return dynamic_cast<Spectrofluorometer*>(device.get());
 }
 
-bool ControlThread::_hasPending() {
+bool ManualControlTask::_hasPending() {
     const std::scoped_lock lock(mutex_);
     return static_cast<bool>(func_);
 }
 
-bool ControlThread::_runFunction() {
+bool ManualControlTask::_runFunction() {
     std::function<void()> operation;
     {
         const std::scoped_lock lock(mutex_);
@@ -119,7 +126,7 @@ bool ControlThread::_runFunction() {
     return true;
 }
 
-void ControlThread::_closeLink() {
+void ManualControlTask::_closeLink() {
     // The instrument stays with its owner after this worker has ended; the next worker sets its
     // own request.
     for (Monochromator* monochromator : _monochromators())
@@ -131,8 +138,8 @@ void ControlThread::_closeLink() {
     }
 }
 
-std::optional<ErrorInfo> ControlThread::_readDetector(FluoroSiPM& detector, std::atomic<bool>& flag,
-                                                      bool absorption) {
+std::optional<ErrorInfo>
+ManualControlTask::_readDetector(FluoroSiPM& detector, std::atomic<bool>& flag, bool absorption) {
     try {
         const auto count = static_cast<int>(detector.read_count());
         if (absorption)
@@ -153,7 +160,7 @@ std::optional<ErrorInfo> ControlThread::_readDetector(FluoroSiPM& detector, std:
     return std::nullopt;
 }
 
-void ControlThread::run() {
+void ManualControlTask::run() {
     // A stop also ends a grating move's wait at its next poll, so that a monochromator that has
     // stopped answering cannot hold the worker until the wait's time limit. _closeLink, which
     // every ending passes through, takes the request back.
@@ -162,14 +169,14 @@ void ControlThread::run() {
     run_guarded([this] { _run(); });
 }
 
-std::vector<Monochromator*> ControlThread::_monochromators() const {
+std::vector<Monochromator*> ManualControlTask::_monochromators() const {
     std::vector<Monochromator*> monochromators{device->input_monochromator.get()};
     if (Spectrofluorometer* fluorometer = _fluorometer())
         monochromators.push_back(fluorometer->output_monochromator.get());
     return monochromators;
 }
 
-void ControlThread::_run() {
+void ManualControlTask::_run() {
     log_function_start(logger_, "run");
     try {
         device->connect();
@@ -223,18 +230,18 @@ void ControlThread::_run() {
     emit control_signals->finished();
 }
 
-void ControlThread::changeInputWavelength(double wavelength) {
+void ManualControlTask::changeInputWavelength(double wavelength) {
     log_function_start(logger_, "changeInputWavelength", {named("wavelength", wavelength)});
     device->input_monochromator->set_wavelength(wavelength);
     emit control_signals->mc_wave_input(wavelength);
 }
 
-void ControlThread::inputMonochromatorOff() {
+void ManualControlTask::inputMonochromatorOff() {
     log_function_start(logger_, "inputMonochromatorOff");
     device->input_monochromator->set_position(Defaults::MC_OFF_POSITION);
 }
 
-void ControlThread::changeOutputWavelength(double wavelength) {
+void ManualControlTask::changeOutputWavelength(double wavelength) {
     log_function_start(logger_, "changeOutputWavelength", {named("wavelength", wavelength)});
     if (Spectrofluorometer* fluorometer = _fluorometer()) {
         fluorometer->output_monochromator->set_wavelength(wavelength);
@@ -242,24 +249,24 @@ void ControlThread::changeOutputWavelength(double wavelength) {
     }
 }
 
-void ControlThread::outputMonochromatorOff() {
+void ManualControlTask::outputMonochromatorOff() {
     log_function_start(logger_, "outputMonochromatorOff");
     if (Spectrofluorometer* fluorometer = _fluorometer())
         fluorometer->output_monochromator->set_position(Defaults::MC_OFF_POSITION);
 }
 
-void ControlThread::setWhiteLightPower(int power) {
+void ManualControlTask::setWhiteLightPower(int power) {
     log_function_start(logger_, "setWhiteLightPower");
     device->set_white_light_power(power);
     getWhiteLightPower();
 }
 
-void ControlThread::getWhiteLightPower() {
+void ManualControlTask::getWhiteLightPower() {
     log_function_start(logger_, "getWhiteLightPower");
     emit control_signals->white_light_power(device->white_light_power());
 }
 
-void ControlThread::setUVLightPower(int power) {
+void ManualControlTask::setUVLightPower(int power) {
     log_function_start(logger_, "setUVLightPower");
     if (Spectrofluorometer* fluorometer = _fluorometer()) {
         fluorometer->set_uv_light_power(power);
@@ -267,29 +274,29 @@ void ControlThread::setUVLightPower(int power) {
     }
 }
 
-void ControlThread::getUVLightPower() {
+void ManualControlTask::getUVLightPower() {
     log_function_start(logger_, "getUVLightPower");
     if (Spectrofluorometer* fluorometer = _fluorometer())
         emit control_signals->uv_light_power(fluorometer->uv_light_power());
 }
 
-void ControlThread::absorbPdAutoBaseline() {
+void ManualControlTask::absorbPdAutoBaseline() {
     log_function_start(logger_, "absorbAutoBaseline");
     device->absorption_detector->zero();
 }
 
-void ControlThread::absorbPdToggleTempCompensation(bool state) {
+void ManualControlTask::absorbPdToggleTempCompensation(bool state) {
     log_function_start(logger_, "absorbPdToggleTempCompensation", {named("state", state)});
     device->absorption_detector->set_temp_compensation(state);
 }
 
-void ControlThread::emitPdAutoBaseline() {
+void ManualControlTask::emitPdAutoBaseline() {
     log_function_start(logger_, "emitAutoBaseline");
     if (Spectrofluorometer* fluorometer = _fluorometer())
         fluorometer->emission_detector->zero();
 }
 
-void ControlThread::emitPdToggleTempCompensation(bool state) {
+void ManualControlTask::emitPdToggleTempCompensation(bool state) {
     log_function_start(logger_, "emitPdToggleTempCompensation", {named("state", state)});
     if (Spectrofluorometer* fluorometer = _fluorometer())
         fluorometer->emission_detector->set_temp_compensation(state);

@@ -1,7 +1,7 @@
 #include "support/SimulatedInstrumentFixture.h"
 
 #include "TavrelCommon/TextForm.h"
-#include "models/ControlRunner.h"
+#include "models/ManualControlTask.h"
 
 #include "support/ReadTimeouts.h"
 #include "support/TestSupport.h"
@@ -27,7 +27,7 @@ public:
             device = std::make_shared<Spectrophotometer>(details.address);
         else
             device = std::make_shared<Spectrofluorometer>(details.address);
-        worker = std::make_shared<ControlThread>(device);
+        worker = std::make_shared<ManualControlTask>(device);
         ControlSignals* s = worker->control_signals.get();
         connect(s, &ControlSignals::comm_error, this,
                 [this](const ErrorInfo& e) { events << "comm_error:" + e.kind; });
@@ -67,15 +67,15 @@ public:
     QStringList commands() { return instrument.commands(); }
 
     SimulatedInstrumentFixture instrument;
-    std::shared_ptr<ControlThread> worker;
+    std::shared_ptr<ManualControlTask> worker;
     QStringList events;
 };
 
 } // namespace
 
-TEST(ControlThread, APauseDropsThePendingOperation) {
+TEST(ManualControlTask, APauseDropsThePendingOperation) {
     ControlFixture fixture;
-    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 450.0);
     fixture.worker->setPause();
     fixture.start();
     fixture.waitForEnd();
@@ -83,7 +83,7 @@ TEST(ControlThread, APauseDropsThePendingOperation) {
     EXPECT_TRUE(fixture.commands().isEmpty());
 }
 
-TEST(ControlThread, StopWinsOverPause) {
+TEST(ManualControlTask, StopWinsOverPause) {
     ControlFixture fixture;
     fixture.worker->setPause();
     fixture.worker->setStop();
@@ -92,16 +92,16 @@ TEST(ControlThread, StopWinsOverPause) {
     EXPECT_EQ(fixture.events, QStringList({"finished"}));
 }
 
-TEST(ControlThread, RunsOperationsAndReportsWhatTheyDid) {
+TEST(ManualControlTask, RunsOperationsAndReportsWhatTheyDid) {
     ControlFixture fixture;
     fixture.start();
-    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 0.0);
+    fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 0.0);
     ASSERT_TRUE(fixture.waitFor("mc_wave_input:0.0"));
-    fixture.worker->setFunction(&ControlThread::setWhiteLightPower, 50);
+    fixture.worker->setFunction(&ManualControlTask::setWhiteLightPower, 50);
     ASSERT_TRUE(fixture.waitFor("white:50"));
-    fixture.worker->setFunction(&ControlThread::setUVLightPower, 20);
+    fixture.worker->setFunction(&ManualControlTask::setUVLightPower, 20);
     ASSERT_TRUE(fixture.waitFor("uv:20"));
-    fixture.worker->setFunction(&ControlThread::inputMonochromatorOff);
+    fixture.worker->setFunction(&ManualControlTask::inputMonochromatorOff);
     ASSERT_TRUE(test_support::waitUntil(
         [&] { return fixture.instrument.commandsStartingWith("<MC1 goto 10000>").size() >= 1; }));
     fixture.worker->setStop();
@@ -114,7 +114,7 @@ TEST(ControlThread, RunsOperationsAndReportsWhatTheyDid) {
     EXPECT_EQ(fixture.instrument.lightPower(1), 50);
 }
 
-TEST(ControlThread, OnlyTheLastOfTwoQueuedOperationsRuns) {
+TEST(ManualControlTask, OnlyTheLastOfTwoQueuedOperationsRuns) {
     ControlFixture fixture;
     // The worker is busy with a slow detector reading while both are queued.
     fixture.instrument.simulator().injectFault({.kind = sim::FaultKind::Late,
@@ -126,8 +126,8 @@ TEST(ControlThread, OnlyTheLastOfTwoQueuedOperationsRuns) {
     fixture.start();
     ASSERT_TRUE(test_support::waitUntil(
         [&] { return !fixture.instrument.commandsStartingWith("<PD1 read").isEmpty(); }));
-    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
-    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 500.0);
+    fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 450.0);
+    fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 500.0);
     ASSERT_TRUE(fixture.waitFor("mc_wave_input:500.0"));
     fixture.worker->setStop();
     ASSERT_TRUE(fixture.waitFor("finished"));
@@ -136,24 +136,24 @@ TEST(ControlThread, OnlyTheLastOfTwoQueuedOperationsRuns) {
     EXPECT_TRUE(fixture.instrument.commandsStartingWith("<MC1 wavelength 450").isEmpty());
 }
 
-TEST(ControlThread, FluorometerOnlyOperationsDoNothingOnASpectrophotometer) {
+TEST(ManualControlTask, FluorometerOnlyOperationsDoNothingOnASpectrophotometer) {
     ControlFixture fixture(sim::InstrumentKind::Spectrophotometer);
     fixture.worker->set_pd_emit_on(true);
     fixture.start();
-    fixture.worker->setFunction(&ControlThread::changeOutputWavelength, 500.0);
+    fixture.worker->setFunction(&ManualControlTask::changeOutputWavelength, 500.0);
     const auto drain = [&] {
         test_support::waitUntil([] { return false; }, std::chrono::milliseconds(60));
     };
     drain();
-    fixture.worker->setFunction(&ControlThread::outputMonochromatorOff);
+    fixture.worker->setFunction(&ManualControlTask::outputMonochromatorOff);
     drain();
-    fixture.worker->setFunction(&ControlThread::setUVLightPower, 30);
+    fixture.worker->setFunction(&ManualControlTask::setUVLightPower, 30);
     drain();
-    fixture.worker->setFunction(&ControlThread::getUVLightPower);
+    fixture.worker->setFunction(&ManualControlTask::getUVLightPower);
     drain();
-    fixture.worker->setFunction(&ControlThread::emitPdAutoBaseline);
+    fixture.worker->setFunction(&ManualControlTask::emitPdAutoBaseline);
     drain();
-    fixture.worker->setFunction(&ControlThread::emitPdToggleTempCompensation, true);
+    fixture.worker->setFunction(&ManualControlTask::emitPdToggleTempCompensation, true);
     drain();
     fixture.worker->setStop();
     ASSERT_TRUE(fixture.waitFor("finished"));
@@ -161,7 +161,7 @@ TEST(ControlThread, FluorometerOnlyOperationsDoNothingOnASpectrophotometer) {
     EXPECT_TRUE(fixture.commands().isEmpty());
 }
 
-TEST(ControlThread, AnUnreadableReadingStopsOnlyThatDetector) {
+TEST(ManualControlTask, AnUnreadableReadingStopsOnlyThatDetector) {
     ControlFixture fixture;
     fixture.instrument.simulator().injectFault(
         {.kind = sim::FaultKind::Unreadable, .match = "PD1 read", .count = 1});
@@ -178,7 +178,7 @@ TEST(ControlThread, AnUnreadableReadingStopsOnlyThatDetector) {
     EXPECT_FALSE(fixture.events.contains("comm_error:ValueError"));
 }
 
-TEST(ControlThread, ADetectorWithNoResponseEndsTheWorker) {
+TEST(ManualControlTask, ADetectorWithNoResponseEndsTheWorker) {
     ControlFixture fixture;
     fixture.instrument.simulator().injectFault(
         {.kind = sim::FaultKind::NoResponse, .match = "PD2 read"});
@@ -188,17 +188,17 @@ TEST(ControlThread, ADetectorWithNoResponseEndsTheWorker) {
     EXPECT_EQ(fixture.events, QStringList({"comm_error:ConnectionError", "finished"}));
 }
 
-TEST(ControlThread, AFailedOperationReportsOnlyTheFailure) {
+TEST(ManualControlTask, AFailedOperationReportsOnlyTheFailure) {
     ControlFixture fixture;
     fixture.instrument.simulator().injectFault(
         {.kind = sim::FaultKind::InvalidCommand, .match = "MC1 wavelength"});
-    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 450.0);
     fixture.start();
     fixture.waitForEnd();
     EXPECT_EQ(fixture.events, QStringList({"comm_error:ValueError"}));
 }
 
-TEST(ControlThread, AStopEndsTheMoveOfAMonochromatorThatFellSilentAtItsNextPoll) {
+TEST(ManualControlTask, AStopEndsTheMoveOfAMonochromatorThatFellSilentAtItsNextPoll) {
     ControlFixture fixture;
     shortenReadTimeouts(*fixture.worker->device, 0.3);
     // The move command is taken, then the input monochromator answers nothing more.
@@ -207,7 +207,7 @@ TEST(ControlThread, AStopEndsTheMoveOfAMonochromatorThatFellSilentAtItsNextPoll)
     const auto statusPolls = [&] {
         return fixture.instrument.commandsStartingWith("<MC1 motorstatus").size();
     };
-    fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 450.0);
     fixture.start();
     ASSERT_TRUE(test_support::waitUntil([&] { return statusPolls() >= 2; }));
     const qsizetype pollsAtStop = statusPolls();
@@ -219,9 +219,9 @@ TEST(ControlThread, AStopEndsTheMoveOfAMonochromatorThatFellSilentAtItsNextPoll)
     EXPECT_EQ(fixture.events, QStringList({"comm_error:ConnectionError"}));
 }
 
-TEST(ControlThread, APortThatCannotBeOpenedReportsOnlyTheFailure) {
+TEST(ManualControlTask, APortThatCannotBeOpenedReportsOnlyTheFailure) {
     auto device = std::make_shared<Spectrophotometer>("/nonexistent/port");
-    ControlThread worker(device);
+    ManualControlTask worker(device);
     QStringList events;
     QObject::connect(worker.control_signals.get(), &ControlSignals::comm_error,
                      [&](const ErrorInfo& e) { events << e.kind; });
@@ -231,7 +231,7 @@ TEST(ControlThread, APortThatCannotBeOpenedReportsOnlyTheFailure) {
     EXPECT_EQ(events, QStringList({"SerialPortError"}));
 }
 
-TEST(ControlThread, AFailureIsReportedWithTheLinkClosedAndTheOwnerMayDropTheWorkerThen) {
+TEST(ManualControlTask, AFailureIsReportedWithTheLinkClosedAndTheOwnerMayDropTheWorkerThen) {
     struct Case {
         const char* name;
         sim::Fault fault;
@@ -252,10 +252,10 @@ TEST(ControlThread, AFailureIsReportedWithTheLinkClosedAndTheOwnerMayDropTheWork
         ControlFixture fixture;
         fixture.instrument.simulator().injectFault(c.fault);
         if (c.operation)
-            fixture.worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+            fixture.worker->setFunction(&ManualControlTask::changeInputWavelength, 450.0);
         else
             fixture.worker->set_pd_absorb_on(true);
-        const std::weak_ptr<ControlThread> task = fixture.worker;
+        const std::weak_ptr<ManualControlTask> task = fixture.worker;
         const std::weak_ptr<Spectrophotometer> device = fixture.worker->device;
         const QPointer<ControlSignals> signalsObject = fixture.worker->control_signals.get();
         bool linkOpenAtError = true;
@@ -277,7 +277,7 @@ TEST(ControlThread, AFailureIsReportedWithTheLinkClosedAndTheOwnerMayDropTheWork
     }
 }
 
-TEST(ControlThread, ALateReadingDoesNotShiftTheAnswersThatFollow) {
+TEST(ManualControlTask, ALateReadingDoesNotShiftTheAnswersThatFollow) {
     ControlFixture fixture;
     // Short read time-outs on every sub-device, so on the shared link the worker opens.
     auto* device = dynamic_cast<Spectrofluorometer*>(fixture.worker->device.get());
@@ -295,16 +295,16 @@ TEST(ControlThread, ALateReadingDoesNotShiftTheAnswersThatFollow) {
                                                 .count = 1,
                                                 .skip = 0,
                                                 .delay = std::chrono::milliseconds(700)});
-    fixture.worker->setFunction(&ControlThread::setWhiteLightPower, 37);
+    fixture.worker->setFunction(&ManualControlTask::setWhiteLightPower, 37);
     fixture.worker->set_pd_absorb_on(true);
     fixture.start();
     ASSERT_TRUE(fixture.waitFor("pd_error_absorb:No response from absorption photodetector"));
     // The late reading arrives while the light is set and read back.
-    fixture.worker->setFunction(&ControlThread::setWhiteLightPower, 38);
+    fixture.worker->setFunction(&ManualControlTask::setWhiteLightPower, 38);
     ASSERT_TRUE(fixture.waitFor("white:38"));
     fixture.worker->set_pd_absorb_on(true);
     ASSERT_TRUE(test_support::waitUntil([&] { return counts.size() >= 5; }));
-    fixture.worker->setFunction(&ControlThread::getWhiteLightPower);
+    fixture.worker->setFunction(&ManualControlTask::getWhiteLightPower);
     ASSERT_TRUE(test_support::waitUntil([&] { return fixture.events.count("white:38") == 2; }));
     fixture.worker->setStop();
     ASSERT_TRUE(fixture.waitFor("finished"));

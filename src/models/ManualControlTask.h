@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-// The signals of a ControlThread; made on the GUI thread, so every emission arrives there queued,
-// in emission order.
+// The signals of a ManualControlTask; made on the GUI thread, so every emission arrives there
+// queued, in emission order.
 class ControlSignals : public QObject {
     Q_OBJECT
 
@@ -39,34 +39,35 @@ signals:
     void finished();
 };
 
-// The manual-control task: it holds the instrument's link while no scan runs, runs the one
-// pending operation per pass, reads the detectors whose reading flags are on, and ends stopped
-// (finished), paused (paused) or failed (comm_error only, or comm_error then finished after a
-// failed detector read). In every ending it has closed its link on its own thread before its
-// signal goes out, so the owner may drop the worker, and with it the instrument, on any of them.
+// The manual-control task (a QRunnable on the thread pool): it holds the instrument's link while no
+// scan runs, runs the one pending operation per pass, reads the detectors whose reading flags are
+// on, and ends stopped (finished), paused (paused) or failed (comm_error only, or comm_error then
+// finished after a failed detector read). In every ending it has closed its link on its own thread
+// before its signal goes out, so the owner may drop the worker, and with it the instrument, on any
+// of them.
 //
 // A worker is made, connected and started once (start_task, see util/TaskPool.h); it is never
 // reused. Its owner holds it in a std::shared_ptr and may drop it at any time. The GUI thread
 // talks to it only through the calls below, which are also safe on a worker that has ended.
 // Auto-delete is off, so an owner that waits for the pool (the command line) may also start it
 // with QThreadPool::start.
-class ControlThread : public QRunnable {
+class ManualControlTask : public QRunnable {
 public:
     static constexpr const char* ABSORB_READ_ERROR = "No response from absorption photodetector";
     static constexpr const char* EMIT_READ_ERROR = "No response from emission photodetector";
 
-    explicit ControlThread(std::shared_ptr<Spectrophotometer> device);
-    ~ControlThread() override;
-    ControlThread(const ControlThread&) = delete;
-    ControlThread& operator=(const ControlThread&) = delete;
+    explicit ManualControlTask(std::shared_ptr<Spectrophotometer> device);
+    ~ManualControlTask() override;
+    ManualControlTask(const ManualControlTask&) = delete;
+    ManualControlTask& operator=(const ManualControlTask&) = delete;
 
     void run() override;
 
     // Puts the operation, bound to its arguments, in the one pending slot, replacing any
     // operation still waiting there. Operations are the member functions below:
-    //   worker->setFunction(&ControlThread::changeInputWavelength, 450.0);
+    //   worker->setFunction(&ManualControlTask::changeInputWavelength, 450.0);
     template <typename... Params, typename... Args>
-    void setFunction(void (ControlThread::*operation)(Params...), Args... args) {
+    void setFunction(void (ManualControlTask::*operation)(Params...), Args... args) {
         const QStringList texts{to_text(args)...};
         _setPending(operationName(operation), texts,
                     [this, operation, args...]() { (this->*operation)(args...); });
@@ -99,10 +100,17 @@ public:
     void emitPdAutoBaseline();
     void emitPdToggleTempCompensation(bool state);
 
-    static QString operationName(void (ControlThread::*operation)());
-    static QString operationName(void (ControlThread::*operation)(double));
-    static QString operationName(void (ControlThread::*operation)(int));
-    static QString operationName(void (ControlThread::*operation)(bool));
+    static QString operationName(void (ManualControlTask::*operation)());
+    static QString operationName(void (ManualControlTask::*operation)(double));
+    static QString operationName(void (ManualControlTask::*operation)(int));
+    static QString operationName(void (ManualControlTask::*operation)(bool));
+    // Whether the operation works on the fluorescence side (output monochromator, UV light,
+    // emission detector), which only a spectrofluorometer has.
+    template <typename... Params>
+    static bool needsFluorometer(void (ManualControlTask::*operation)(Params...)) {
+        return isFluorescenceOperation(operationName(operation));
+    }
+    static bool isFluorescenceOperation(const QString& name);
 
     const std::shared_ptr<Spectrophotometer> device;
     const LaterPtr<ControlSignals> control_signals;
