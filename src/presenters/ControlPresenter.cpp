@@ -122,12 +122,17 @@ void ControlHandler::_connectTask(ManualControlTask* task, InstrumentSession::Le
             [this, s, lease](const ErrorInfo& error) { _commError(lease, s, error); });
     connect(s, &ControlSignals::finished, this, [this, task, lease] {
         log_message(logger_, "Control thread stopped");
+        if (lease == failing_lease_)
+            return; // its failure gives the port back
         if (task_.get() == task)
             task_.reset();
         session_->release(lease);
     });
     // Paused for a scan: the task stays until the next one replaces it.
-    connect(s, &ControlSignals::paused, this, [this, lease] { session_->release(lease); });
+    connect(s, &ControlSignals::paused, this, [this, lease] {
+        if (lease != failing_lease_)
+            session_->release(lease);
+    });
     connect(s, &ControlSignals::mc_wave_input, input_mc_presenter,
             &MonochromatorHandler::updateWavelengthDisplay);
     connect(s, &ControlSignals::mc_wave_output, output_mc_presenter,
@@ -282,6 +287,7 @@ void ControlHandler::_commError(InstrumentSession::Lease lease, ControlSignals* 
     disconnect(failed, nullptr, this, nullptr);
     // Nothing reads any more: the reading buttons must not say otherwise.
     _uncheckReadingButtons();
+    failing_lease_ = lease;
     emit comm_error_signal();
     device_.reset();
     task_.reset();

@@ -111,6 +111,9 @@ private:
     InstrumentSession* const session_;
     std::shared_ptr<Spectrophotometer> device_;
     std::shared_ptr<ManualControlTask> task_;
+    // The lease of a task whose failure is being reported: the warning's dialog runs events, and
+    // the task's own end, queued behind its failure, must not hand the dead port to a new task.
+    InstrumentSession::Lease failing_lease_ = 0;
     Logger logger_;
     QPointer<QThreadPool> pool_guard_;
 };
