@@ -8,7 +8,7 @@
 #include <vector>
 
 // Files larger than this are refused before they are read; a 24-hour trace at one point a second
-// takes about a megabyte.
+// takes about 1.5 MB.
 inline constexpr qint64 MAX_JCAMP_FILE_SIZE = 16 * 1024 * 1024;
 // At most this many points over all spectra of a file, however compressed they are.
 inline constexpr std::size_t MAX_JCAMP_POINTS = 4'000'000;

@@ -328,6 +328,10 @@ TEST(JcampReader, RefusesWhatItCannotReadWithTheLine) {
     ASSERT_EQ(parse_jcamp(goodFile(), "good.jdx")[0].series.y,
               (std::vector<double>{10, 11, 12, 13, 14, 25, 0, 0}))
         << "the file the cases break must itself be good";
+    for (const char* lineEnd : {"\r\n", "\r"}) // as other systems end lines
+        EXPECT_EQ(
+            parse_jcamp(QByteArray(goodFile()).replace("\n", lineEnd), "good.jdx")[0].series.y,
+            parse_jcamp(goodFile(), "good.jdx")[0].series.y);
     struct Case {
         const char* name;
         QByteArray text;
