@@ -1,5 +1,7 @@
 #include "TavrelPlotWidgets/PlotCanvas.h"
 
+#include "TavrelPlotWidgets/RollingSeries.h"
+
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -103,6 +105,42 @@ void draw_column_spans(QPainter* painter, const QPointF* points, qsizetype count
     painter->drawLines(steps);
 }
 } // namespace
+
+void LineGraph::setSeries(std::shared_ptr<const RollingSeries> series) {
+    _series = std::move(series);
+    if (!_series)
+        data()->clear();
+}
+
+void LineGraph::draw(QCPPainter* painter) {
+    if (_series)
+        _takeFromSeries();
+    QCPGraph::draw(painter);
+}
+
+void LineGraph::_takeFromSeries() {
+    // The axes are laid out by now: decimate for the range and width being drawn. A vertical,
+    // logarithmic or reversed key axis gets every point.
+    const QCPAxis* key_axis = keyAxis();
+    const bool columns = key_axis && key_axis->orientation() == Qt::Horizontal &&
+                         key_axis->scaleType() == QCPAxis::stLinear && !key_axis->rangeReversed();
+    const QCPRange range = key_axis ? key_axis->range() : QCPRange();
+    const RollingSeries::Points points =
+        columns ? _series->decimate(range.lower, range.upper, key_axis->axisRect()->width())
+                : _series->decimate(0, 0, 0);
+    QCPGraphDataContainer& container = *data();
+    const qsizetype count = points.x.size();
+    if (container.size() == count) {
+        auto point = container.begin();
+        for (qsizetype i = 0; i < count; ++i, ++point)
+            *point = QCPGraphData(points.x[i], points.y[i]);
+        return;
+    }
+    QVector<QCPGraphData> graph_points(count);
+    for (qsizetype i = 0; i < count; ++i)
+        graph_points[i] = QCPGraphData(points.x[i], points.y[i]);
+    container.set(graph_points, true);
+}
 
 void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
     if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
