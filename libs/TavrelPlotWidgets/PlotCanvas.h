@@ -72,9 +72,16 @@ public:
 protected:
     void draw(QCPPainter* painter) override;
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+    // A series' points are decimated already; lists go through the library's own sampling.
+    void getOptimizedLineData(QVector<QCPGraphData>* line_data,
+                              const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
 
 private:
-    void _takeFromSeries();
+    // Returns the number of the series' points in view.
+    std::size_t _takeFromSeries();
 
     std::shared_ptr<const RollingSeries> _series;
+    // More points in view than the view has pixel columns (before any decimation).
+    bool _dense = false;
 };

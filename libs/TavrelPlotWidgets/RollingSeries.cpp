@@ -186,11 +186,13 @@ RollingSeries::Points RollingSeries::decimate(double x_lower, double x_upper, in
     };
     const double span = x_upper - x_lower;
     if (columns < 1 || !std::isfinite(x_lower) || !std::isfinite(x_upper) || !(span > 0)) {
+        points.held_in_range = count;
         give_all(0, count);
         return points;
     }
     const std::size_t begin = _search(0, count, x_lower, false);
     const std::size_t end = _search(begin, count, x_upper, true);
+    points.held_in_range = end - begin;
     const auto column_count = static_cast<std::size_t>(columns);
     const qsizetype most =
         static_cast<qsizetype>(std::min(end - begin, POINTS_PER_COLUMN * column_count) + 2);

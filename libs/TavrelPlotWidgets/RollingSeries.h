@@ -52,6 +52,7 @@ public:
     struct Points {
         QVector<double> x;
         QVector<double> y;
+        std::size_t held_in_range = 0; // the held points with x between the range's ends
     };
     // The points that draw this series between x_lower and x_upper across `columns` pixel
     // columns, in order: the nearest held point before x_lower, then for each column (a point at x
