@@ -1,5 +1,7 @@
 #include "TavrelPlotWidgets/PlotCanvas.h"
 
+#include "TavrelPlotWidgets/RollingSeries.h"
+
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -104,6 +106,64 @@ void draw_column_spans(QPainter* painter, const QPointF* points, qsizetype count
 }
 } // namespace
 
+void LineGraph::setSeries(std::shared_ptr<const RollingSeries> series) {
+    _series = std::move(series);
+    if (!_series)
+        data()->clear();
+}
+
+void LineGraph::draw(QCPPainter* painter) {
+    const QCPAxis* key_axis = keyAxis();
+    std::size_t in_view = 0;
+    if (_series) {
+        in_view = _takeFromSeries();
+    } else if (key_axis) {
+        const QCPRange range = key_axis->range();
+        in_view =
+            static_cast<std::size_t>(data()->findEnd(range.upper) - data()->findBegin(range.lower));
+    }
+    _dense = key_axis && key_axis->orientation() == Qt::Horizontal &&
+             in_view > static_cast<std::size_t>(DENSE_POINTS_PER_PIXEL) *
+                           static_cast<std::size_t>(std::max(key_axis->axisRect()->width(), 1));
+    QCPGraph::draw(painter);
+}
+
+void LineGraph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
+                                     const QCPGraphDataContainer::const_iterator& begin,
+                                     const QCPGraphDataContainer::const_iterator& end) const {
+    if (!_series) {
+        QCPGraph::getOptimizedLineData(line_data, begin, end);
+        return;
+    }
+    if (line_data)
+        *line_data = QVector<QCPGraphData>(begin, end);
+}
+
+std::size_t LineGraph::_takeFromSeries() {
+    // The axes are laid out by now: decimate for the range and width being drawn. A vertical,
+    // logarithmic or reversed key axis gets every point.
+    const QCPAxis* key_axis = keyAxis();
+    const bool columns = key_axis && key_axis->orientation() == Qt::Horizontal &&
+                         key_axis->scaleType() == QCPAxis::stLinear && !key_axis->rangeReversed();
+    const QCPRange range = key_axis ? key_axis->range() : QCPRange();
+    const RollingSeries::Points points =
+        columns ? _series->decimate(range.lower, range.upper, key_axis->axisRect()->width())
+                : _series->decimate(0, 0, 0);
+    QCPGraphDataContainer& container = *data();
+    const qsizetype count = points.x.size();
+    if (container.size() == count) {
+        auto point = container.begin();
+        for (qsizetype i = 0; i < count; ++i, ++point)
+            *point = QCPGraphData(points.x[i], points.y[i]);
+        return points.held_in_range;
+    }
+    QVector<QCPGraphData> graph_points(count);
+    for (qsizetype i = 0; i < count; ++i)
+        graph_points[i] = QCPGraphData(points.x[i], points.y[i]);
+    container.set(graph_points, true);
+    return points.held_in_range;
+}
+
 void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
     if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
         return;
@@ -115,9 +175,8 @@ void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
     QPen pen = painter->pen();
     const bool solid = pen.style() == Qt::SolidLine;
     // More than two points a pixel column make a solid band whose smoothed edges cannot be seen.
-    const QCPAxis* key_axis = keyAxis();
-    const bool dense = key_axis && key_axis->orientation() == Qt::Horizontal &&
-                       lines.size() > DENSE_POINTS_PER_PIXEL * key_axis->axisRect()->width();
+    // Counted among the data in view, before the library's sampling thins them out.
+    const bool dense = _dense;
     if (dense)
         painter->setAntialiasing(false);
     if (solid)

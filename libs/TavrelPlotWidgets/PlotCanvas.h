@@ -4,6 +4,10 @@
 
 #include <qcustomplot.h>
 
+#include <memory>
+
+class RollingSeries;
+
 // The drawing surface of a plot. Adds to the plotting widget what the plot classes need to know
 // about the mouse: whether an axis range is being changed by the user's own dragging or wheel,
 // where the cursor moved, and clicks (a press and release without dragging).
@@ -57,11 +61,27 @@ private:
 // same; a long dashed line is stroked in short pieces with round caps and joins, carrying the dash
 // phase across the seams. A solid line with more points than the view has pixel columns is drawn
 // as one filled span per column, without antialiasing.
+// A graph given a series takes from it, at each drawing, only the points the view's width can show.
 class LineGraph : public QCPGraph {
     Q_OBJECT
 public:
     using QCPGraph::QCPGraph;
 
+    void setSeries(std::shared_ptr<const RollingSeries> series);
+
 protected:
+    void draw(QCPPainter* painter) override;
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+    // A series' points are decimated already; lists go through the library's own sampling.
+    void getOptimizedLineData(QVector<QCPGraphData>* line_data,
+                              const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
+
+private:
+    // Returns the number of the series' points in view.
+    std::size_t _takeFromSeries();
+
+    std::shared_ptr<const RollingSeries> _series;
+    // More points in view than the view has pixel columns (before any decimation).
+    bool _dense = false;
 };

@@ -1,13 +1,15 @@
 #include "TavrelPlotWidgets/PlotCurve.h"
 
+#include "TavrelPlotWidgets/PlotCanvas.h"
 #include "TavrelPlotWidgets/PlotView.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
 #include "TavrelPlotWidgets/SingleYPlot.h"
 
 #include <qcustomplot.h>
 
 #include <cmath>
 
-PlotCurve::PlotCurve(PlotView* view, QCPGraph* graph, quint64 sequence)
+PlotCurve::PlotCurve(PlotView* view, LineGraph* graph, quint64 sequence)
     : QObject(view), _view(view), _graph(graph), _sequence(sequence) {}
 
 PlotCurve::~PlotCurve() {
@@ -18,10 +20,38 @@ PlotCurve::~PlotCurve() {
 void PlotCurve::setData(const QVector<double>& x, const QVector<double>& y) {
     _x = x;
     _y = y;
+    if (_series) {
+        _series.reset();
+        if (_graph)
+            _graph->setSeries(nullptr);
+    }
     _graph_stale = true;
     _x_bounds.reset();
     _y_bounds.reset();
     _view->_changed();
+}
+
+void PlotCurve::setSeries(std::shared_ptr<const RollingSeries> series) {
+    _x.clear();
+    _y.clear();
+    _series = std::move(series);
+    if (_graph)
+        _graph->setSeries(_series);
+    // The graph takes its points from the series at each drawing.
+    _graph_stale = false;
+    seriesChanged();
+}
+
+void PlotCurve::seriesChanged() {
+    _x_bounds.reset();
+    _y_bounds.reset();
+    _view->_changed();
+}
+
+qsizetype PlotCurve::size() const {
+    if (_series)
+        return static_cast<qsizetype>(_series->size());
+    return std::min(_x.size(), _y.size());
 }
 
 void PlotCurve::_syncGraph() const {
@@ -94,6 +124,10 @@ std::optional<std::pair<double, double>> PlotCurve::bounds(Qt::Orientation orien
     std::optional<Bounds>& cached = orientation == Qt::Horizontal ? _x_bounds : _y_bounds;
     if (cached)
         return *cached;
+    if (_series) {
+        cached = orientation == Qt::Horizontal ? _series->xBounds() : _series->yBounds();
+        return *cached;
+    }
     const QVector<double>& values = orientation == Qt::Horizontal ? _x : _y;
     Bounds result;
     for (qsizetype i = 0, count = size(); i < count; ++i) {

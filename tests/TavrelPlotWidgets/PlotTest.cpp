@@ -5,9 +5,11 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +249,72 @@ TEST_F(PlotTest, LongAndShortCurvesDrawTheSameLine) {
         EXPECT_FALSE(drawn_at(0.25, 0.5));
         plot->main_view()->removeCurve(curve);
     }
+}
+
+TEST_F(PlotTest, ASeriesDrawsAsItsPointsDoAtTheCostOfTheWidth) {
+    constexpr int COUNT = 99'999;
+    auto series = std::make_shared<RollingSeries>(COUNT);
+    QVector<double> x(COUNT);
+    QVector<double> y(COUNT);
+    for (int i = 0; i < COUNT; ++i) {
+        x[i] = i + 1;
+        y[i] = 1e6 + (i * 7919 % 1000) * 300 + (i == 4321 ? 2e6 : 0) - (i == 77'000 ? 9e5 : 0);
+        series->append(y[i]);
+    }
+    const QColor colour("#418FDE");
+    const auto image_of = [&](PlotCurve* curve) {
+        plot->replotNow();
+        QImage image = plot->canvas()->toPixmap().toImage();
+        plot->main_view()->removeCurve(curve);
+        return image;
+    };
+    PlotCurve* points = plot->main_view()->addCurve(QPen(colour, 3));
+    points->setData(x, y);
+    const QImage expected = image_of(points);
+
+    PlotCurve* curve = plot->main_view()->addCurve(QPen(colour, 3));
+    curve->setSeries(series);
+    plot->replotNow();
+    const auto [low, high] = plot->main_view()->range(Qt::Vertical);
+    EXPECT_LT(low, 1e5 + 1); // both spikes are in the automatic range
+    EXPECT_GT(high, 3e6);
+    EXPECT_LE(curve->graph()->data()->size(), 4 * plot->canvas()->axisRect()->width() + 2);
+    EXPECT_EQ(curve->size(), COUNT);
+
+    // New points show at the next replot; the oldest drop out.
+    series->append(5e6);
+    curve->seriesChanged();
+    plot->replotNow();
+    EXPECT_GT(plot->main_view()->range(Qt::Vertical).second, 5e6);
+    EXPECT_EQ(curve->graph()->data()->at(curve->graph()->data()->size() - 1)->value, 5e6);
+    series->clear();
+    curve->seriesChanged();
+    plot->replotNow();
+    EXPECT_EQ(curve->graph()->data()->size(), 0);
+
+    for (int i = 0; i < COUNT; ++i)
+        series->append(y[i]);
+    curve->seriesChanged();
+    const QImage drawn = image_of(curve);
+    ASSERT_EQ(drawn.size(), expected.size());
+    // The same image, but for the pixel column beside each of the two spikes: the library's own
+    // sampling of the full lists joins the next column on from the spike rather than from the
+    // spike column's last point.
+    QSet<int> differing_columns;
+    for (int row = 0; row < drawn.height(); ++row)
+        for (int column = 0; column < drawn.width(); ++column)
+            if (drawn.pixel(column, row) != expected.pixel(column, row))
+                differing_columns.insert(column);
+    EXPECT_LE(differing_columns.size(), 2);
+
+    // Lists given afterwards replace the series.
+    PlotCurve* replaced = plot->main_view()->addCurve();
+    replaced->setSeries(series);
+    replaced->setData({1, 2}, {3, 4});
+    EXPECT_EQ(replaced->series(), nullptr);
+    EXPECT_EQ(replaced->size(), 2);
+    plot->replotNow();
+    EXPECT_EQ(replaced->graph()->data()->size(), 2);
 }
 
 TEST_F(PlotTest, TickLabelsSwitchToAnSiFactorFromOneMillion) {

@@ -6,6 +6,7 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/RateLimiter.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
 #include "TavrelPlotWidgets/SingleYPlot.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
@@ -27,10 +28,12 @@ constexpr double PLOT_UPDATES_PER_SECOND = 60;
 PhotodetectorHandler::PhotodetectorHandler(PhotodetectorWidget* view, QObject* parent)
     : QObject(parent), view(view), plot_view(view->plot_widget), control_view(view->plot_control),
       data_view(view->data_display), last_dir_(QDir::homePath()),
+      plotted_(std::make_shared<RollingSeries>(static_cast<std::size_t>(data_length_))),
       plot_limiter_(new RateLimiter(
           PLOT_UPDATES_PER_SECOND, [this] { _redrawPlot(); }, this)),
       recorder_(new SavedFilesRecorder(this)),
       logger_(get_logger("src.presenters.control_presenters.PhotodetectorPresenter")) {
+    plot_view->data_curve->setSeries(plotted_);
     _showGrid(control_view->grid_button->isChecked());
     _connectView();
 }
@@ -64,6 +67,9 @@ void PhotodetectorHandler::set_last_dir(const QString& directory) {
 void PhotodetectorHandler::receiveData(int count) {
     data_view->measure_lcd->display(count);
     signal_data_.append(count);
+    if (plotted_->capacity() != signal_data_.capacity())
+        plotted_->setCapacity(signal_data_.capacity());
+    plotted_->append(count);
     const int maximum = *signal_data_.maximum();
     const int minimum = *signal_data_.minimum();
     if (maximum != max_count_) {
@@ -82,14 +88,7 @@ void PhotodetectorHandler::_redrawPlot() {
     if (!plot_stale_)
         return;
     plot_stale_ = false;
-    const auto held = static_cast<qsizetype>(signal_data_.size());
-    if (x_values_.size() < held) {
-        x_values_.resize(held);
-        for (qsizetype i = 0; i < held; ++i)
-            x_values_[i] = static_cast<double>(i + 1);
-    }
-    // The curve uses as many x values as there are counts.
-    plot_view->data_curve->setData(x_values_, signal_data_.values());
+    plot_view->data_curve->seriesChanged();
 }
 
 void PhotodetectorHandler::flushPlot() {
@@ -98,8 +97,9 @@ void PhotodetectorHandler::flushPlot() {
 
 void PhotodetectorHandler::resetDisplay(bool new_device, bool temp_comp) {
     signal_data_.clear();
+    plotted_->clear();
     plot_stale_ = false;
-    plot_view->data_curve->clear();
+    plot_view->data_curve->seriesChanged();
     max_count_ = MAX_SENTINEL;
     min_count_ = MIN_SENTINEL;
     for (CountLCD* lcd : {data_view->measure_lcd, data_view->max_lcd, data_view->min_lcd})

@@ -9,12 +9,15 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class DataDisplay;
 class DataPlotWidget;
 class PhotodetectorWidget;
 class SavedFilesRecorder;
 class PlotControlWidget;
 class RateLimiter;
+class RollingSeries;
 
 // The presenter of one detector panel: the live count with the maximum and minimum of the counts
 // held, the rolling plot, the cross-hair, clearing and saving the counts, and the user's requests
@@ -83,7 +86,9 @@ private:
     RollingCounts signal_data_{1000};
     int max_count_ = MAX_SENTINEL;
     int min_count_ = MIN_SENTINEL;
-    QVector<double> x_values_; // 1, 2, ... up to the capacity, shared with the curve
+    // The held counts as the curve draws them (x = 1, 2, ...), following the buffer's capacity
+    // from the next count on.
+    std::shared_ptr<RollingSeries> plotted_;
     bool plot_stale_ = false;
     RateLimiter* plot_limiter_;
     SavedFilesRecorder* recorder_;

@@ -8,6 +8,7 @@
 
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
 #include "TavrelPlotWidgets/SingleYPlot.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
@@ -33,9 +34,14 @@ protected:
             presenter.receiveData(count);
     }
     int lcd(CountLCD* readout) const { return static_cast<int>(readout->value()); }
-    QVector<double> plotted() {
+    // The curve's points: x, or y when `y`.
+    QVector<double> plotted(bool y = true) {
         presenter.flushPlot();
-        return view.plot_widget->data_curve->yData().mid(0, view.plot_widget->data_curve->size());
+        const RollingSeries& series = *view.plot_widget->data_curve->series();
+        QVector<double> values;
+        for (std::size_t i = 0; i < series.size(); ++i)
+            values.append(y ? series.y(i) : series.x(i));
+        return values;
     }
     // Saves through the dialog, choosing `name` in `folder` with the filter that mentions `type`.
     void saveAs(const QString& folder, const QString& name, const QString& type) {
@@ -78,7 +84,7 @@ TEST_F(PhotodetectorPanel, ReadoutsFollowTheHeldCounts) {
     EXPECT_EQ(lcd(view.data_display->max_lcd), 3);
     EXPECT_EQ(lcd(view.data_display->min_lcd), 1);
     EXPECT_EQ(plotted(), QVector<double>({1, 1, 1, 1, 1, 1, 1, 1, 1, 3}));
-    EXPECT_EQ(view.plot_widget->data_curve->xData().mid(0, 3), QVector<double>({1, 2, 3}));
+    EXPECT_EQ(plotted(false).mid(0, 3), QVector<double>({1, 2, 3}));
 }
 
 TEST_F(PhotodetectorPanel, ShrinkingTheBufferShowsOnlyWithTheNextCount) {
