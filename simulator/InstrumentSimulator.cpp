@@ -232,7 +232,9 @@ void InstrumentSimulator::restoreLink() {
 
 QStringList InstrumentSimulator::commandLog() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    // A list of its own: a shared one would let the serving thread grow the log's buffer while the
+    // caller still reads it (Qt decides to detach on a relaxed read of the share count).
+    return QStringList(log_.cbegin(), log_.cend());
 }
 
 void InstrumentSimulator::clearCommandLog() {

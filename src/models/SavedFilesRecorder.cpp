@@ -2,6 +2,7 @@
 
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
+#include "util/TaskPool.h"
 
 namespace {
 Logger logger() {
@@ -22,7 +23,8 @@ SavedFilesRecorder::~SavedFilesRecorder() {
 void SavedFilesRecorder::record(const QString& file_path,
                                 const std::optional<TavrelFluorometerDetails>& instrument,
                                 const std::optional<MeasurementSettings>& settings) {
-    pool_.start([this, log = SavedFilesLog(), file_path, instrument, settings] {
+    std::function<void()> task = [this, log = SavedFilesLog(), file_path, instrument, settings] {
+        mark_taken_over();
         QString failure;
         try {
             log.record(file_path, instrument, settings);
@@ -39,5 +41,7 @@ void SavedFilesRecorder::record(const QString& file_path,
                     emit failed_signal(file_path, failure);
             },
             Qt::QueuedConnection);
-    });
+    };
+    mark_handed_over();
+    pool_.start(std::move(task));
 }

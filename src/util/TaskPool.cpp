@@ -10,7 +10,16 @@
 #include <iostream>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+// One key for every hand-over, as Qt's pool has one lock for its queue.
+char hand_over_key;
+#endif
 
 std::mutex handler_mutex;
 UnhandledFailureHandler installed_handler;
@@ -21,15 +30,30 @@ void setup_thread_pool(QThreadPool& pool) {
     pool.setMaxThreadCount(std::max(MIN_POOL_THREADS, QThread::idealThreadCount()));
 }
 
+void mark_handed_over() noexcept {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&hand_over_key);
+#endif
+}
+
+void mark_taken_over() noexcept {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(&hand_over_key);
+#endif
+}
+
 void start_task(QThreadPool& pool, std::shared_ptr<QRunnable> task) {
-    pool.start([task = std::move(task)]() mutable {
+    std::function<void()> body = [task = std::move(task)]() mutable {
         run_guarded([&] { task->run(); });
         // The task may go here, on its own thread, when its owner has already let go.
         run_guarded([&] { task.reset(); });
-    });
+    };
+    mark_handed_over();
+    pool.start(std::move(body));
 }
 
 void run_guarded(const std::function<void()>& body) noexcept {
+    mark_taken_over();
     try {
         body();
     } catch (...) {

@@ -46,8 +46,17 @@ void setup_thread_pool(QThreadPool& pool);
 // returned. The task's own auto-delete setting is not consulted.
 void start_task(QThreadPool& pool, std::shared_ptr<QRunnable> task);
 
+// Qt hands a task to its pool thread under Qt's own lock, which ThreadSanitizer cannot see in a Qt
+// that was not built with it: every field the task reads would then be reported as racing with
+// the task's construction. A thread that hands work over calls mark_handed_over() after its last
+// write and before QThreadPool::start; the pool thread calls mark_taken_over() before it reads
+// anything (run_guarded() does). Both compile to nothing outside a ThreadSanitizer build.
+// start_task() and Worker's constructor hand over themselves.
+void mark_handed_over() noexcept;
+void mark_taken_over() noexcept;
+
 // Runs `body`; a failure that escapes it goes to handle_unhandled_failure() instead of further
-// up. Every task's run() goes through it.
+// up. Every task's run() goes through it, so it also marks the task taken over.
 void run_guarded(const std::function<void()>& body) noexcept;
 
 // The application's handler of failures that nothing else handled (the start-up installs

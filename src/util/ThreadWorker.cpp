@@ -3,7 +3,9 @@
 #include <optional>
 
 Worker::Worker(std::function<QVariant()> task, Tag)
-    : worker_signals(new WorkerSignals), task_(std::move(task)) {}
+    : worker_signals(new WorkerSignals), task_(std::move(task)) {
+    mark_handed_over(); // the callers start it right after making it
+}
 
 // The pool deletes the worker on its own thread right after run(). The signals object belongs to
 // the thread that made the worker, so it is deleted there (LaterPtr), after the events already

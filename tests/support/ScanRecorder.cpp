@@ -3,6 +3,7 @@
 #include "TavrelCommon/TextForm.h"
 
 #include "support/TestSupport.h"
+#include "util/TaskPool.h"
 
 #include <QThreadPool>
 
@@ -37,6 +38,7 @@ ScanRecorder::ScanRecorder(BaseMeasurement& measurement) : measurement_(measurem
 }
 
 void ScanRecorder::start() {
+    mark_handed_over();
     QThreadPool::globalInstance()->start(&measurement_);
 }
 
