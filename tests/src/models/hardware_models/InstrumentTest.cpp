@@ -487,8 +487,10 @@ TEST_F(InstrumentTest, MotorWaitEndsAtTheNextPollOnAStopAndGivesUpAtItsTimeLimit
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (statusPolls() < before + 2 && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            pollsAtStop = statusPolls();
+            // Stop first, then count: counted the other way round, polls made while this thread
+            // waits for the processor between the two would be blamed on the stop.
             stop = true;
+            pollsAtStop = statusPolls();
         });
         const auto [kind, message] = failureOf([&] { in.set_wavelength(500.0); });
         stopper.join();
