@@ -3,6 +3,7 @@
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
 #include "TavrelDeviceFinder/DeviceDetails.h"
+#include "models/UserTexts.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -27,8 +28,7 @@ namespace control_texts {
 inline constexpr const char* MISSING_TAIL =
     " not detected, some controls and measurements may not work. Please check the device "
     "connections and try again.";
-inline constexpr const char* READING_STOPPED_TAIL =
-    ", reading of the photodetector has been stopped.";
+inline constexpr const char* READING_STOPPED_TAIL = user_texts::DETECTOR_STOPPED;
 // "Could not read the White Light Power from the device: {reason}"
 inline constexpr const char* STATE_READ_FAILED = "Could not read the %1 from the device: %2";
 } // namespace control_texts

@@ -427,7 +427,7 @@ void MeasurementHandler::_journalError(const QString& reason) {
 
 void MeasurementHandler::_error(const ErrorInfo& error) {
     log_traceback(logger(), error);
-    _showWarningOnce(tr("Error during measurement: ") + error.message);
+    _showWarningOnce(tr(user_texts::SCAN_ERROR) + error.message);
 }
 
 QString MeasurementHandler::_formatValue(double value, ReadoutDigits readout) {

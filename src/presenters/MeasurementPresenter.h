@@ -4,6 +4,7 @@
 #include "TavrelDeviceFinder/DeviceDetails.h"
 #include "TavrelWidgets/LongTime.h"
 #include "models/MeasurementKind.h"
+#include "models/UserTexts.h"
 #include "models/data_models/MeasurementData.h"
 
 #include <QElapsedTimer>
@@ -36,13 +37,9 @@ class MeasurementHandler : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* COMM_ERROR_MESSAGE =
-        "Error during measurement: could not communicate with connected device. Please check "
-        "the connection and try again.";
+    static constexpr const char* COMM_ERROR_MESSAGE = user_texts::SCAN_COMM_ERROR;
 
-    static constexpr const char* JOURNAL_WARNING =
-        "The safety copy of this measurement cannot be written (%1). The measurement goes on, "
-        "but its points would be lost if the program stopped unexpectedly.";
+    static constexpr const char* JOURNAL_WARNING = user_texts::JOURNAL_WARNING;
 
     static constexpr const char* RECOVERED_SUFFIX = " (recovered)";
     static constexpr const char* NAME_REFUSED = "The measurement name cannot be used: %1.";
