@@ -159,11 +159,13 @@ TEST(MeasurementList, ReferenceChoiceGoesByTheEntrysDataAndRefusesMismatches) {
         {2, MeasurementListHandler::LENGTH_WARNING},
         {3, MeasurementListHandler::WAVELENGTH_WARNING},
         {4, MeasurementListHandler::SELF_REFERENCE_WARNING},
+        {99, {}}, // no longer listed: nothing changes
     };
     for (const Case& c : refused) {
         list.warnings.clear();
         list.handler.referenceChanged(c.index);
-        EXPECT_EQ(list.lastWarnings(), QStringList{c.warning}) << c.index;
+        EXPECT_EQ(list.lastWarnings(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning})
+            << c.index;
         EXPECT_EQ(sample->reference, named) << c.index;
         EXPECT_EQ(
             list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->currentData(),
