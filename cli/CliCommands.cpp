@@ -10,8 +10,9 @@
 #include "models/MeasurementFactory.h"
 #include "models/PortOpenAdvice.h"
 #include "models/SavedFilesLog.h"
-#include "models/SavedScanFile.h"
 #include "models/ScanJournal.h"
+#include "models/SpectrumSaver.h"
+#include "models/UserTexts.h"
 #include "simulator/InstrumentSimulator.h"
 
 #include <QCoreApplication>
@@ -29,19 +30,6 @@
 
 namespace {
 
-// The texts the program shows for the same failures.
-constexpr const char* SCAN_COMM_ERROR = "Error during measurement: could not communicate with "
-                                        "connected device. Please check the connection and try "
-                                        "again.";
-const QString SCAN_ERROR = "Error during measurement: ";
-constexpr const char* CONTROL_COMM_ERROR =
-    "Error communicating with connected device. Please check the connection and try again.";
-constexpr const char* DETECTOR_STOPPED = ", reading of the photodetector has been stopped.";
-constexpr const char* NOT_LOGGED =
-    "Saved %1, but it could not be recorded in the log of saved files: %2";
-constexpr const char* JOURNAL_WARNING =
-    "The safety copy of this measurement cannot be written (%1). The measurement goes on, "
-    "but its points would be lost if the program stopped unexpectedly.";
 constexpr const char* KEPT_FOR_RECOVERY =
     " Its points are kept: 'lumivane-cli recover' writes them.";
 
@@ -189,6 +177,27 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
     ScanProgress progress;
     int spectra = 0;
     bool failed = false;
+    SpectrumSaver saver(SpectrumSaver::Recording::Here);
+    QObject::connect(&saver, &SpectrumSaver::saved_signal,
+                     [&](const SpectrumPtr& spectrum, const QString& path) {
+                         out << path << "\n";
+                         out.flush();
+                         ++spectra;
+                         // On disk now: the run's safety copy has done its work.
+                         journal->removeRun(spectrum->index.value_or(0));
+                     });
+    QObject::connect(&saver, &SpectrumSaver::save_failed_signal,
+                     [&](const SpectrumPtr& spectrum, const QString& message) {
+                         const bool kept = !journal->runPath(spectrum->index.value_or(0)).isEmpty();
+                         say(err, QString(user_texts::NOT_SAVED).arg(spectrum->name, message) +
+                                      (kept ? KEPT_FOR_RECOVERY : ""));
+                         failed = true;
+                     });
+    QObject::connect(&saver, &SpectrumSaver::not_recorded_signal,
+                     [&](const QString& path, const QString& reason) {
+                         say(err, QString(user_texts::NOT_RECORDED).arg(path, reason));
+                         failed = true;
+                     });
     QEventLoop loop;
     MeasurementSignals* signals_ = measurement->measurement_signals.get();
     QObject::connect(signals_, &MeasurementSignals::message_signal,
@@ -221,47 +230,24 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
             }
             if (!command.name.isEmpty())
                 spectrum->name = namedSpectrum(command.name, spectrum->index.value_or(0));
-            QString path;
-            try {
-                path = save_spectrum(*spectrum, command.output);
-                out << path << "\n";
-                out.flush();
-                ++spectra;
-            } catch (const std::exception&) {
-                const ErrorInfo error = ErrorInfo::current();
-                log_traceback(cliLogger(), error);
-                const bool kept = !journal->runPath(spectrum->index.value_or(0)).isEmpty();
-                say(err, "Could not save " + spectrum->name + ": " + error.message +
-                             QString(kept ? KEPT_FOR_RECOVERY : ""));
-                failed = true;
-                return;
-            }
-            // On disk now: the run's safety copy has done its work.
-            journal->removeRun(spectrum->index.value_or(0));
-            try {
-                record_saved_file(path, spectrum->instrument, spectrum->settings);
-            } catch (const SavedFilesLogError& error) {
-                log_traceback(cliLogger(), ErrorInfo::current());
-                say(err, QString(NOT_LOGGED).arg(path, error.message()));
-                failed = true;
-            }
+            saver.save(spectrum, command.output);
         });
     QObject::connect(signals_, &MeasurementSignals::journal_error_signal,
                      [&](const QString& reason) {
                          progress.finish();
                          log_warning(cliLogger(), reason);
-                         say(err, "Warning: " + QString(JOURNAL_WARNING).arg(reason));
+                         say(err, "Warning: " + QString(user_texts::JOURNAL_WARNING).arg(reason));
                      });
     QObject::connect(signals_, &MeasurementSignals::comm_error_signal, [&](const ErrorInfo& error) {
         progress.finish();
         log_traceback(cliLogger(), error);
-        say(err, SCAN_COMM_ERROR);
+        say(err, user_texts::SCAN_COMM_ERROR);
         failed = true;
     });
     const auto onError = [&](const ErrorInfo& error) {
         progress.finish();
         log_traceback(cliLogger(), error);
-        say(err, SCAN_ERROR + error.message);
+        say(err, user_texts::SCAN_ERROR + error.message);
         failed = true;
     };
     QObject::connect(signals_, &MeasurementSignals::unhandled_signal, onError);
@@ -327,7 +313,7 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
                                       : &ControlSignals::pd_read_absorb,
                      onCount);
     const auto onDetectorError = [&](const QString& message) {
-        say(err, message + DETECTOR_STOPPED);
+        say(err, message + user_texts::DETECTOR_STOPPED);
         failed = true;
         worker.setStop();
     };
@@ -335,7 +321,7 @@ int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
     QObject::connect(signals_, &ControlSignals::pd_error_emit, onDetectorError);
     QObject::connect(signals_, &ControlSignals::comm_error, [&](const ErrorInfo& error) {
         log_traceback(cliLogger(), error);
-        say(err, CONTROL_COMM_ERROR);
+        say(err, user_texts::CONTROL_COMM_ERROR);
         failed = true;
         loop.quit(); // a failed worker emits nothing after this
     });
@@ -469,6 +455,30 @@ int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& er
         say(err, QString("%1 journal(s) in %2 belong to scans still running and are left alone.")
                      .arg(found.running)
                      .arg(folder));
+    RecoveredScan* current = nullptr;
+    SpectrumSaver saver(SpectrumSaver::Recording::Here);
+    QObject::connect(&saver, &SpectrumSaver::saved_signal,
+                     [&](const SpectrumPtr&, const QString& path) {
+                         out << path << "\n";
+                         out.flush();
+                         // Only once the file is on disk.
+                         if (!current->journal->remove()) {
+                             say(err, QString("Saved %1, but its journal %2 cannot be removed.")
+                                          .arg(path, current->path));
+                             failed = true;
+                         }
+                     });
+    QObject::connect(&saver, &SpectrumSaver::save_failed_signal,
+                     [&](const SpectrumPtr& spectrum, const QString& message) {
+                         say(err, QString(user_texts::NOT_SAVED).arg(spectrum->name, message) +
+                                      QString(" Its journal %1 is kept.").arg(current->path));
+                         failed = true;
+                     });
+    QObject::connect(&saver, &SpectrumSaver::not_recorded_signal,
+                     [&](const QString& path, const QString& reason) {
+                         say(err, QString(user_texts::NOT_RECORDED).arg(path, reason));
+                         failed = true;
+                     });
     for (RecoveredScan& scan : found.scans) {
         Spectrum& spectrum = *scan.spectrum;
         // However many points it has, the run never got to its end.
@@ -477,32 +487,8 @@ int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& er
         if (!spectrum.name.endsWith(suffix))
             spectrum.name += suffix;
         spectrum.recomputeValues();
-        QString path;
-        try {
-            path = save_spectrum(spectrum, command.output);
-        } catch (const std::exception&) {
-            const ErrorInfo error = ErrorInfo::current();
-            log_traceback(cliLogger(), error);
-            say(err, QString("Could not save %1: %2 Its journal %3 is kept.")
-                         .arg(spectrum.name, error.message, scan.path));
-            failed = true;
-            continue;
-        }
-        out << path << "\n";
-        out.flush();
-        // Only once the file is on disk.
-        if (!scan.journal->remove()) {
-            say(err,
-                QString("Saved %1, but its journal %2 cannot be removed.").arg(path, scan.path));
-            failed = true;
-        }
-        try {
-            record_saved_file(path, spectrum.instrument, spectrum.settings);
-        } catch (const SavedFilesLogError& error) {
-            log_traceback(cliLogger(), ErrorInfo::current());
-            say(err, QString(NOT_LOGGED).arg(path, error.message()));
-            failed = true;
-        }
+        current = &scan;
+        saver.save(scan.spectrum, command.output);
     }
     if (found.scans.isEmpty() && found.damaged.isEmpty())
         say(err, "No unfinished scans to recover.");

@@ -5,6 +5,8 @@
 #include "TavrelWidgets/Themes.h"
 #include "TavrelWidgets/WidgetUtilities.h"
 #include "models/InstrumentSession.h"
+#include "models/UserTexts.h"
+#include "models/settings/WindowSettings.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
@@ -23,7 +25,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -33,8 +34,6 @@ Logger logger() {
     static const Logger instance = get_logger("src.MainWindow");
     return instance;
 }
-
-const char* const GROUP = "src.MainWindow";
 
 // How long the close sequence waits for the pool's tasks, which all end once asked to stop.
 constexpr int CLOSE_WAIT_MS = 60000;
@@ -177,19 +176,17 @@ QSize MainWindow::minimumWindowSize(const QScreen* screen) {
 
 void MainWindow::readWindowConfig() {
     log_message(logger(), "Loading configuration");
-    QSettings settings;
-    settings.beginGroup(GROUP);
-    theme_ = settings.value("theme").toString();
+    const WindowSettings settings;
+    theme_ = settings.theme().value_or(QString());
     setTheme();
     measurement_presenter->readTabConfig();
 
-    const int maximised = settings.value("maximised", 1).toInt();
-    if (maximised != 0) {
+    if (settings.maximised()) {
         showMaximized();
     } else {
-        const QRect saved = settings.value("geometry", geometry()).toRect();
+        const QRect saved = settings.geometry().value_or(geometry());
         resize(saved.size().expandedTo(minimumSize()));
-        QPoint position = settings.value("pos", find_centred_position(this)).toPoint();
+        QPoint position = settings.position().value_or(find_centred_position(this));
         // A window saved on a screen that is no longer there is centred on this one.
         const QScreen* target = QGuiApplication::screenAt(position + QPoint(50, 50));
         if (!target) {
@@ -202,7 +199,6 @@ void MainWindow::readWindowConfig() {
         move(position);
         show();
     }
-    settings.endGroup();
 
     control_presenter->readControlConfig();
     if (menu_bar_presenter->readMenuConfig())
@@ -212,14 +208,11 @@ void MainWindow::readWindowConfig() {
 
 void MainWindow::writeWindowConfig() {
     log_message(logger(), "Writing configuration");
-    {
-        QSettings settings;
-        settings.beginGroup(GROUP);
-        settings.setValue("maximised", isMaximized() ? 1 : 0);
-        settings.setValue("pos", pos());
-        settings.setValue("geometry", geometry());
-        settings.setValue("theme", theme_);
-    }
+    WindowSettings settings;
+    settings.setMaximised(isMaximized());
+    settings.setPosition(pos());
+    settings.setGeometry(geometry());
+    settings.setTheme(theme_);
     menu_bar_presenter->writeMenuConfig();
     control_presenter->writeControlConfig();
     measurement_presenter->writeTabConfig();
@@ -290,8 +283,7 @@ void MainWindow::measurementCommError() {
 }
 
 void MainWindow::controlCommError() {
-    main_view->showWarningDialog(tr(
-        "Error communicating with connected device. Please check the connection and try again."));
+    main_view->showWarningDialog(tr(user_texts::CONTROL_COMM_ERROR));
     measurementCommError();
 }
 

@@ -2,6 +2,7 @@
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/TextForm.h"
+#include "models/ReferenceFit.h"
 #include "util/UtilityFunctions.h"
 
 #include <QDateTime>
@@ -394,20 +395,13 @@ qint64 BaseMeasurement::_readDetector() {
 std::optional<QList<qint64>> BaseMeasurement::_checkReference(const QList<double>& wavelengths) {
     log_function_start(logger, "_checkReference", {named("points", wavelengths.size())});
     const Spectrum& reference = *reference_snapshot_;
-    const bool sameLength = reference.counts.size() == wavelengths.size();
-    // A reference of the same length taken over other wavelengths would be divided point by
-    // point all the same, giving wrong values without a word.
-    // (A reference that carries no wavelengths can only be judged by its length.)
-    bool sameWavelengths = sameLength && (reference.wavelengths.isEmpty() ||
-                                          reference.wavelengths.size() == wavelengths.size());
-    for (qsizetype i = 0; sameWavelengths && i < reference.wavelengths.size(); ++i)
-        sameWavelengths = std::abs(reference.wavelengths[i] - wavelengths[i]) < 1e-6;
-    if (sameWavelengths)
+    const ReferenceFit fit = reference_fit(reference, wavelengths);
+    if (fit == ReferenceFit::Fits)
         return reference.counts;
     // The flag goes up before the question, so the answer cannot come before we wait for it.
     wait = true;
-    emit measurement_signals->ref_warning_signal(sameLength ? REFERENCE_WAVELENGTH_QUESTION
-                                                            : REFERENCE_QUESTION);
+    emit measurement_signals->ref_warning_signal(
+        fit == ReferenceFit::OtherWavelengths ? REFERENCE_WAVELENGTH_QUESTION : REFERENCE_QUESTION);
     while (wait && !stop)
         QThread::msleep(10);
     return std::nullopt;

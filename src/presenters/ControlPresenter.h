@@ -6,6 +6,7 @@
 #include "models/ControlState.h"
 #include "models/InstrumentSession.h"
 #include "models/ManualControlTask.h"
+#include "models/UserTexts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,8 +27,7 @@ namespace control_texts {
 inline constexpr const char* MISSING_TAIL =
     " not detected, some controls and measurements may not work. Please check the device "
     "connections and try again.";
-inline constexpr const char* READING_STOPPED_TAIL =
-    ", reading of the photodetector has been stopped.";
+inline constexpr const char* READING_STOPPED_TAIL = user_texts::DETECTOR_STOPPED;
 } // namespace control_texts
 
 // The presenter of the manual-control tab. It owns the instrument object of manual control and,

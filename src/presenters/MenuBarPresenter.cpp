@@ -1,6 +1,7 @@
 #include "presenters/MenuBarPresenter.h"
 
 #include "TavrelCommon/Logging.h"
+#include "models/settings/WindowSettings.h"
 #include "util/Defaults.h"
 #include "views/AboutView.h"
 #include "views/LicenseView.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QPushButton>
-#include <QSettings>
 #include <QUrl>
 
 namespace {
@@ -18,9 +18,6 @@ Logger logger() {
     static const Logger instance = get_logger("src.presenters.MenuBarPresenter");
     return instance;
 }
-
-const char* const GROUP = "src.presenters.MenuBarPresenter";
-const char* const UPDATE_ON_STARTUP = "update_on_startup";
 
 void showWindow(QWidget* window) {
     if (window->isVisible())
@@ -64,17 +61,13 @@ void MenuBarHandler::_connectView() {
 }
 
 bool MenuBarHandler::readMenuConfig() {
-    QSettings settings;
-    settings.beginGroup(GROUP);
-    const bool update = settings.value(UPDATE_ON_STARTUP, false).toBool();
+    const bool update = WindowSettings().updateOnStartup();
     setUpdateOnStartup(update);
     return update;
 }
 
 void MenuBarHandler::writeMenuConfig() {
-    QSettings settings;
-    settings.beginGroup(GROUP);
-    settings.setValue(UPDATE_ON_STARTUP, view_->start_up_action->isChecked());
+    WindowSettings().setUpdateOnStartup(view_->start_up_action->isChecked());
 }
 
 void MenuBarHandler::setUpdateOnStartup(bool checked) {

@@ -5,6 +5,7 @@
 #include "TavrelWidgets/ErrorDialog.h"
 #include "models/ManualControlTask.h"
 #include "models/RollingCounts.h"
+#include "models/settings/SettingsStore.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
@@ -38,7 +39,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -58,7 +58,7 @@ protected:
     explicit MainWindowAccessibility(
         sim::InstrumentKind kind = sim::InstrumentKind::Spectrofluorometer)
         : instrument(kind) {
-        QSettings().clear();
+        open_settings().clear();
     }
     ~MainWindowAccessibility() override {
         if (window) {
@@ -66,7 +66,7 @@ protected:
             window->close();
             window.reset();
         }
-        QSettings().clear();
+        open_settings().clear();
     }
 
     // The window as the program opens it, connected to the simulated instrument, with manual

@@ -1,6 +1,7 @@
 // The manual-control tab through the whole main window, against a simulated instrument.
 #include "MainWindow.h"
 #include "models/ManualControlTask.h"
+#include "models/settings/SettingsStore.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
@@ -26,7 +27,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
-#include <QSettings>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -346,7 +346,7 @@ TEST_F(PhotometerMainWindowControl, APhotometerShowsOnlyTheAbsorptionSide) {
 // cursor.
 TEST_F(MainWindowControl, LooksHoldInBothThemesAndInANarrowColumn) {
     // The window starts in the dark theme and is switched to the light one.
-    QSettings().setValue("src.MainWindow/theme", "dark");
+    open_settings().setValue("src.MainWindow/theme", "dark");
     open();
     CentralWidget* display = tab()->input_mc->main_view;
     for (int round = 0; round < 2; ++round) {

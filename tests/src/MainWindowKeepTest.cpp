@@ -1,5 +1,6 @@
 // The main window keeps every measurement: the points of a scan cut short by the instrument, and
 // those of a scan whose process was killed, and spectra saved earlier and opened again.
+#include "models/settings/SettingsStore.h"
 #include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
@@ -37,7 +38,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -52,7 +52,7 @@ namespace {
 class MainWindowKeepTest : public testing::Test {
 protected:
     void SetUp() override {
-        QSettings().clear();
+        open_settings().clear();
         QApplication::setPalette(dark_palette());
         journals = temporaryFolder();
         set_journal_folder(journals);
@@ -64,7 +64,7 @@ protected:
             window->close();
         }
         window.reset();
-        QSettings().clear();
+        open_settings().clear();
         qApp->setStyleSheet({});
         set_journal_folder({});
     }

@@ -8,6 +8,7 @@
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
+#include "models/settings/SettingsStore.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
@@ -37,7 +38,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ QByteArray contents(const QString& path) {
 class MainWindowMeasurement : public testing::Test {
 protected:
     void SetUp() override {
-        QSettings().clear();
+        open_settings().clear();
         instrument = seededInstrument(true);
         window = std::make_unique<MainWindow>();
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
@@ -79,7 +79,7 @@ protected:
             window->close();
             window.reset();
         }
-        QSettings().clear();
+        open_settings().clear();
     }
 
     MeasurementPresenter* presenter() const { return window->measurement_presenter; }

@@ -1,4 +1,5 @@
 // The whole main window against the simulated instrument.
+#include "models/settings/SettingsStore.h"
 #include "support/GuiTestSupport.h"
 #include "support/LocalHttpServer.h"
 
@@ -38,12 +39,12 @@ namespace {
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        QSettings().clear();
+        open_settings().clear();
         QApplication::setPalette(dark_palette());
     }
     void TearDown() override {
         window.reset();
-        QSettings().clear();
+        open_settings().clear();
         qApp->setStyleSheet({});
         QApplication::setPalette(dark_palette());
         qunsetenv("LUMIVANE_UPDATE_URL");
@@ -237,8 +238,8 @@ TEST_F(MainWindowTest, ThemeToggledTwiceReturnsAndTheClosingThemeIsRestored) {
     w.move(12, 34);
     const QSize size = w.size();
     ASSERT_TRUE(w.close());
-    EXPECT_EQ(QSettings().value("src.MainWindow/theme").toString(), "light");
-    EXPECT_EQ(QSettings().value("src.MainWindow/maximised").toInt(), 0);
+    EXPECT_EQ(open_settings().value("src.MainWindow/theme").toString(), "light");
+    EXPECT_EQ(open_settings().value("src.MainWindow/maximised").toInt(), 0);
 
     QApplication::setPalette(dark_palette());
     MainWindow& next = open([] { return FluorometerMap{}; });
@@ -252,7 +253,7 @@ TEST_F(MainWindowTest, ThemeToggledTwiceReturnsAndTheClosingThemeIsRestored) {
 
 TEST_F(MainWindowTest, WindowSavedOffScreenIsCentred) {
     {
-        QSettings settings;
+        QSettings settings = open_settings();
         settings.setValue("src.MainWindow/maximised", 0);
         settings.setValue("src.MainWindow/pos", QPoint(20000, 20000));
         settings.setValue("src.MainWindow/theme", "purple"); // treated as absent
@@ -275,11 +276,11 @@ TEST_F(MainWindowTest, CloseDuringAScanAsksAndNoKeepsEverything) {
         EXPECT_EQ(answerer.texts, QStringList{"Measurement is still running, close anyway?"});
     }
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(QSettings().contains("src.MainWindow/theme")); // nothing saved
+    EXPECT_FALSE(open_settings().contains("src.MainWindow/theme")); // nothing saved
     ModalAnswerer answerer(accept_box);
     w.menu_bar_view->exit_action->trigger();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(QSettings().contains("src.MainWindow/theme"));
+    EXPECT_TRUE(open_settings().contains("src.MainWindow/theme"));
 }
 
 TEST_F(MainWindowTest, CloseClosesTheInformationWindows) {
@@ -358,7 +359,7 @@ TEST_F(UpdateCheckTest, ErrorClearsAfterTenSecondsAndALaterLinkStays) {
 }
 
 TEST_F(UpdateCheckTest, ChosenCheckOnStartupRunsWhileTheWindowOpens) {
-    QSettings().setValue("src.presenters.MenuBarPresenter/update_on_startup", true);
+    open_settings().setValue("src.presenters.MenuBarPresenter/update_on_startup", true);
     server.answer(200, "1.0.0");
     open([] { return FluorometerMap{}; });
     EXPECT_TRUE(window->menu_bar_view->start_up_action->isChecked());

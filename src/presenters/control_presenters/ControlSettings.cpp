@@ -1,40 +1,36 @@
 #include "ControlSettings.h"
 
-#include "util/Defaults.h"
-
-#include <QDir>
-#include <QSettings>
-
 namespace {
+
 const QString GROUP = QStringLiteral("src.presenters.ControlPresenter");
-const QString ABSORB_LAST_DIR = QStringLiteral("absorb_last_dir");
-const QString EMIT_LAST_DIR = QStringLiteral("emit_last_dir");
 
-QString read(const QString& key) {
-    QSettings settings(Defaults::ORGANISATION, Defaults::APP_NAME);
-    settings.beginGroup(GROUP);
-    return settings.value(key, QDir::homePath()).toString();
+const SettingKey& key(ControlSettings::Key key) {
+    return ControlSettings::keys()[static_cast<std::size_t>(key)];
 }
 
-void write(const QString& key, const QString& value) {
-    QSettings settings(Defaults::ORGANISATION, Defaults::APP_NAME);
-    settings.beginGroup(GROUP);
-    settings.setValue(key, value);
-}
 } // namespace
 
+const std::array<SettingKey, 2>& ControlSettings::keys() {
+    // In the order of Key.
+    static const std::array<SettingKey, 2> table{{
+        {GROUP, "absorb_last_dir", SettingType::Folder, {}},
+        {GROUP, "emit_last_dir", SettingType::Folder, {}},
+    }};
+    return table;
+}
+
 QString ControlSettings::absorbLastDir() {
-    return read(ABSORB_LAST_DIR);
+    return read_setting(key(Key::AbsorbLastDir)).toString();
 }
 
 void ControlSettings::setAbsorbLastDir(const QString& directory) {
-    write(ABSORB_LAST_DIR, directory);
+    write_setting(key(Key::AbsorbLastDir), directory);
 }
 
 QString ControlSettings::emitLastDir() {
-    return read(EMIT_LAST_DIR);
+    return read_setting(key(Key::EmitLastDir)).toString();
 }
 
 void ControlSettings::setEmitLastDir(const QString& directory) {
-    write(EMIT_LAST_DIR, directory);
+    write_setting(key(Key::EmitLastDir), directory);
 }

@@ -1,14 +1,12 @@
 #include "MeasurementListPresenter.h"
 
 #include "MeasurementDetailsPresenter.h"
-#include "TavrelCommon/ErrorInfo.h"
-#include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "models/DataTable.h"
 #include "models/MeasurementKind.h"
 #include "models/MeasurementList.h"
-#include "models/SavedFilesRecorder.h"
-#include "models/SavedScanFile.h"
+#include "models/ReferenceFit.h"
+#include "models/SpectrumSaver.h"
 #include "models/data_models/SpectrumText.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "util/UtilityFunctions.h"
@@ -18,31 +16,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileInfo>
 #include <QSplitter>
 #include <QTableView>
 
 #include <algorithm>
-#include <cmath>
-
-#include <sys/stat.h>
-
-namespace {
-Logger logger() {
-    static const Logger instance =
-        get_logger("src.presenters.measurement_presenters.MeasurementListPresenter");
-    return instance;
-}
-
-bool sameWavelengths(const QList<double>& a, const QList<double>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (std::abs(a[i] - b[i]) > 1e-6)
-            return false;
-    return true;
-}
-} // namespace
 
 MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QObject* parent)
     : QObject(parent), view(view), tool_bar(view->list_tool_bar), list_view(view->list_view),
@@ -50,7 +27,7 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
       details_presenter(new MeasurementDetailsHandler(view->details_view, view->settings_view,
                                                       view->data_table, this)),
       list_model(new MeasurementList(this)), last_dir(QDir::homePath()),
-      recorder_(new SavedFilesRecorder(this)) {
+      saver_(new SpectrumSaver(SpectrumSaver::Recording::OffThread, this)) {
     list_model->setIconMaker([](const Spectrum& spectrum) -> QVariant {
         const MeasurementKindInfo* kind = find_kind(spectrum.measurement_type);
         return QVariant::fromValue(
@@ -81,9 +58,12 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
             &MeasurementListHandler::notesChanged);
     connect(details_presenter, &MeasurementDetailsHandler::reference_signal, this,
             &MeasurementListHandler::referenceChanged);
-    connect(recorder_, &SavedFilesRecorder::recorded_signal, this,
+    connect(saver_, &SpectrumSaver::saved_signal, this, &MeasurementListHandler::_spectrumSaved);
+    connect(saver_, &SpectrumSaver::save_failed_signal, this,
+            [this](const SpectrumPtr& spectrum) { not_saved_ << spectrum->name; });
+    connect(saver_, &SpectrumSaver::recorded_signal, this,
             [this](const QString& path) { _recordFinished(path, {}); });
-    connect(recorder_, &SavedFilesRecorder::failed_signal, this,
+    connect(saver_, &SpectrumSaver::not_recorded_signal, this,
             &MeasurementListHandler::_recordFinished);
 }
 
@@ -252,10 +232,17 @@ void MeasurementListHandler::referenceChanged(int index) {
     QString warning;
     if (reference == spectrum)
         warning = SELF_REFERENCE_WARNING;
-    else if (reference->wavelengths.size() != spectrum->wavelengths.size())
-        warning = LENGTH_WARNING;
-    else if (!sameWavelengths(reference->wavelengths, spectrum->wavelengths))
-        warning = WAVELENGTH_WARNING;
+    else if (reference)
+        switch (reference_fit(*reference, spectrum->wavelengths)) {
+        case ReferenceFit::Fits:
+            break;
+        case ReferenceFit::OtherLength:
+            warning = LENGTH_WARNING;
+            break;
+        case ReferenceFit::OtherWavelengths:
+            warning = WAVELENGTH_WARNING;
+            break;
+        }
     if (!reference || !warning.isEmpty()) {
         details_presenter->setReference(spectrum->measurement_type, spectrum->reference
                                                                         ? spectrum->reference->index
@@ -293,73 +280,25 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
         target = view->showSaveDialog(last_dir);
         if (target.isEmpty())
             return true;
+        // The next Save dialog starts where the user last chose, never in an auto-save folder.
+        last_dir = target;
+        TabSettings().setLastDir(last_dir);
     }
-    last_dir = target;
-    TabSettings().setLastDir(last_dir);
 
-    QStringList failed;
-    for (const SpectrumPtr& spectrum : spectra) {
-        QString path;
-        try {
-            path = _saveSpectrum(spectrum, target);
-            list_model->setSaved(spectrum);
-            emit saved_signal(spectrum);
-        } catch (...) {
-            log_traceback(logger(), ErrorInfo::current());
-            failed << spectrum->name;
-            continue;
-        }
-        ++records_pending_;
-        recording_names_.insert(path, spectrum->name);
-        recorder_->record(path, spectrum->instrument, spectrum->settings);
-    }
-    if (failed.isEmpty())
+    not_saved_.clear();
+    for (const SpectrumPtr& spectrum : spectra)
+        saver_->save(spectrum, target);
+    if (not_saved_.isEmpty())
         return true;
-    emit warning_signal(QString("The following spectra could not be saved due to an error: "
-                                "%1.Please check that you have permission to write to the "
-                                "selected directory.\nFor more information, please see the log "
-                                "file.")
-                            .arg(failed.join(", ")));
+    emit warning_signal(QString(user_texts::SPECTRA_NOT_SAVED).arg(not_saved_.join(", ")));
     return false;
 }
 
-namespace {
-
-// The regular file standing at the path (device, inode), without following a link there.
-std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
-}
-
-} // namespace
-
-QString MeasurementListHandler::_saveSpectrum(const SpectrumPtr& spectrum, const QString& folder) {
-    const QString first = QDir(folder).filePath(spectrum_file_name(*spectrum));
-    // The numbered names in turn, up to the first that nothing stands at.
-    for (int n = 1;; ++n) {
-        const QString path = n == 1 ? first : numbered_file_path(first, n);
-        const auto identity = fileIdentity(path);
-        if (!identity && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
-            break;
-        const auto written = written_files_.constFind(path);
-        if (identity && written != written_files_.constEnd() &&
-            written->spectrum.lock() == spectrum &&
-            std::pair(written->device, written->inode) == *identity) {
-            save_spectrum_to(*spectrum, path, ExistingFile::Replace);
-            _rememberFile(spectrum, path);
-            return path;
-        }
-    }
-    const QString path = save_spectrum_to(*spectrum, first, ExistingFile::NextFreeName);
-    _rememberFile(spectrum, path);
-    return path;
-}
-
-void MeasurementListHandler::_rememberFile(const SpectrumPtr& spectrum, const QString& path) {
-    if (const auto identity = fileIdentity(path))
-        written_files_.insert(path, {spectrum, identity->first, identity->second});
+void MeasurementListHandler::_spectrumSaved(const SpectrumPtr& spectrum, const QString& path) {
+    list_model->setSaved(spectrum);
+    emit saved_signal(spectrum);
+    ++records_pending_;
+    recording_names_.insert(path, spectrum->name);
 }
 
 void MeasurementListHandler::_recordFinished(const QString& path, const QString& failure) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/UserTexts.h"
 #include "models/data_models/MeasurementData.h"
 
 #include <QHash>
@@ -12,7 +13,7 @@
 #include <optional>
 
 class MeasurementDetailsHandler;
-class SavedFilesRecorder;
+class SpectrumSaver;
 class MeasurementList;
 class MeasurementListSideBar;
 class MeasurementListView;
@@ -33,9 +34,7 @@ public:
     static constexpr const char* NAME_REFUSED = "The name cannot be used: %1.";
     static constexpr const char* NOTES_REFUSED = "The notes cannot be kept: %1.";
     // "{names}" are the spectra saved but not recorded, "{reason}" the log's failure.
-    static constexpr const char* NOT_LOGGED_WARNING =
-        "The following spectra were saved, but could not be recorded in the log of saved files: "
-        "%1.\n%2";
+    static constexpr const char* NOT_LOGGED_WARNING = user_texts::SPECTRA_NOT_RECORDED;
 
     explicit MeasurementListHandler(MeasurementListSideBar* view, QObject* parent = nullptr);
 
@@ -98,22 +97,11 @@ signals:
 private:
     void _selectionChanged(const QModelIndexList& selected, const QModelIndexList& deselected);
     void _checkStateChanged(const SpectrumPtr& spectrum);
-    // Writes one spectrum's file and gives its path. Saved again into the same folder, a spectrum
-    // replaces the file it wrote there while that file is still the one it wrote; any other entry
-    // at the name (another spectrum's file, a link, a folder) makes it take the next free
-    // " (2)", " (3)" ... name. Throws FileError.
-    QString _saveSpectrum(const SpectrumPtr& spectrum, const QString& folder);
-    void _rememberFile(const SpectrumPtr& spectrum, const QString& path);
+    void _spectrumSaved(const SpectrumPtr& spectrum, const QString& path);
     void _recordFinished(const QString& path, const QString& failure);
 
-    // A file this presenter wrote: whose it is, and which file (device, inode) it was.
-    struct WrittenFile {
-        std::weak_ptr<Spectrum> spectrum;
-        quint64 device = 0;
-        quint64 inode = 0;
-    };
-    QHash<QString, WrittenFile> written_files_;
-    SavedFilesRecorder* recorder_;
+    SpectrumSaver* saver_;
+    QStringList not_saved_; // names of the spectra of the current save that failed
     int records_pending_ = 0;
     QHash<QString, QString> recording_names_; // path -> spectrum name, until recorded
     QStringList unlogged_;

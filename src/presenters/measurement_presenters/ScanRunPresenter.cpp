@@ -332,7 +332,7 @@ void ScanRunPresenter::_journalError(const QString& reason) {
 
 void ScanRunPresenter::_error(const ErrorInfo& error) {
     log_traceback(logger(), error);
-    _showWarningOnce(tr("Error during measurement: ") + error.message);
+    _showWarningOnce(tr(user_texts::SCAN_ERROR) + error.message);
 }
 
 void ScanRunPresenter::deliverPendingResults() {

@@ -3,6 +3,7 @@
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelDeviceFinder/DeviceDetails.h"
 #include "TavrelWidgets/LongTime.h"
+#include "models/UserTexts.h"
 #include "models/data_models/MeasurementData.h"
 
 #include <QElapsedTimer>
@@ -37,13 +38,9 @@ class ScanRunPresenter : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* COMM_ERROR_MESSAGE =
-        "Error during measurement: could not communicate with connected device. Please check "
-        "the connection and try again.";
+    static constexpr const char* COMM_ERROR_MESSAGE = user_texts::SCAN_COMM_ERROR;
 
-    static constexpr const char* JOURNAL_WARNING =
-        "The safety copy of this measurement cannot be written (%1). The measurement goes on, "
-        "but its points would be lost if the program stopped unexpectedly.";
+    static constexpr const char* JOURNAL_WARNING = user_texts::JOURNAL_WARNING;
 
     static constexpr const char* NAME_REFUSED = "The measurement name cannot be used: %1.";
 

@@ -1,3 +1,4 @@
+#include "models/settings/SettingsStore.h"
 #include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
-#include <QSettings>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ struct Workspace {
     explicit Workspace(sim::InstrumentKind kind = sim::InstrumentKind::Spectrofluorometer,
                        bool answer_start = true)
         : simulator(sim::InstrumentSimulator::start(kind)) {
-        QSettings(Defaults::ORGANISATION, Defaults::APP_NAME).clear();
+        open_settings().clear();
         tab.show();
         device.address = simulator->slavePath();
         device.is_photometer = kind == sim::InstrumentKind::Spectrophotometer;

@@ -1,6 +1,7 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/Themes.h"
+#include "models/settings/SettingsStore.h"
 #include "presenters/MenuBarPresenter.h"
 #include "support/TestSupport.h"
 #include "views/AboutView.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -102,16 +102,17 @@ TEST_F(MenuBarTest, DebugLoggingSwitchChangesTheLevel) {
 }
 
 TEST_F(MenuBarTest, UpdateOnStartupRoundTripsThroughTheSettings) {
-    QSettings().clear();
+    open_settings().clear();
     EXPECT_FALSE(presenter.readMenuConfig());
     view.start_up_action->trigger();
     presenter.writeMenuConfig();
-    EXPECT_TRUE(QSettings().value("src.presenters.MenuBarPresenter/update_on_startup").toBool());
+    EXPECT_TRUE(
+        open_settings().value("src.presenters.MenuBarPresenter/update_on_startup").toBool());
     MenuBar next_view;
     MenuBarHandler next(&next_view);
     EXPECT_TRUE(next.readMenuConfig());
     EXPECT_TRUE(next_view.start_up_action->isChecked());
-    QSettings().clear();
+    open_settings().clear();
 }
 
 TEST_F(MenuBarTest, LightThemeShowsTheOutlineIcons) {

@@ -9,6 +9,7 @@
 #include "models/SavedScanFile.h"
 #include "models/SpectrumFileReader.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/TabSettings.h"
 #include "views/measurement_views/DetailsView.h"
 #include "views/measurement_views/MeasurementListView.h"
 
@@ -158,11 +159,13 @@ TEST(MeasurementList, ReferenceChoiceGoesByTheEntrysDataAndRefusesMismatches) {
         {2, MeasurementListHandler::LENGTH_WARNING},
         {3, MeasurementListHandler::WAVELENGTH_WARNING},
         {4, MeasurementListHandler::SELF_REFERENCE_WARNING},
+        {99, {}}, // no longer listed: nothing changes
     };
     for (const Case& c : refused) {
         list.warnings.clear();
         list.handler.referenceChanged(c.index);
-        EXPECT_EQ(list.lastWarnings(), QStringList{c.warning}) << c.index;
+        EXPECT_EQ(list.lastWarnings(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning})
+            << c.index;
         EXPECT_EQ(sample->reference, named) << c.index;
         EXPECT_EQ(
             list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->currentData(),
@@ -299,7 +302,6 @@ TEST(MeasurementList, SavingWritesOneFilePerSpectrumAndNeverOverwritesAnother) {
     EXPECT_TRUE(list.handler.saveSpectraData(QList<int>{1}, folder)); // its own file again
     EXPECT_EQ(filesIn(folder).size(), 2);
     EXPECT_FALSE(list.handler.hasUnsavedSpectra());
-    EXPECT_EQ(list.handler.last_dir, folder);
 
     const QString removed = folder + "/gone";
     EXPECT_FALSE(list.handler.saveSpectraData(QList<int>{2}, removed));
@@ -307,6 +309,27 @@ TEST(MeasurementList, SavingWritesOneFilePerSpectrumAndNeverOverwritesAnother) {
               QStringList("The following spectra could not be saved due to an error: Absorbance "
                           "1.Please check that you have permission to write to the selected "
                           "directory.\nFor more information, please see the log file."));
+}
+
+TEST(MeasurementList, OnlyAFolderChosenInTheSaveDialogIsWhereTheNextOneStarts) {
+    List list;
+    list.handler.readSidebarConfig();
+    const QString home = list.handler.last_dir;
+    list.add(makeSpectrum("Absorbance", 1, 400, 402));
+
+    // An auto-save's folder is not the user's choice.
+    ASSERT_TRUE(list.handler.saveSpectraData(QList<int>{1}, test_support::temporaryFolder()));
+    EXPECT_EQ(list.handler.last_dir, home);
+    EXPECT_EQ(TabSettings().lastDir(), home);
+
+    const QString chosen = test_support::temporaryFolder();
+    test_support::ModalAnswerer answerer;
+    answerer.answerNext(test_support::choose_file(chosen));
+    list.select(0);
+    ASSERT_TRUE(list.handler.saveSpectraData());
+    EXPECT_EQ(filesIn(chosen).size(), 1);
+    EXPECT_EQ(list.handler.last_dir, chosen);
+    EXPECT_EQ(TabSettings().lastDir(), chosen);
 }
 
 TEST(MeasurementList, SavedSpectraAreRecordedInTheLogOfSavedFiles) {
