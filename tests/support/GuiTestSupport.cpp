@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -41,16 +42,28 @@ void ModalAnswerer::_poll() {
 
 void accept_box(QWidget* box) {
     if (auto* message = qobject_cast<QMessageBox*>(box)) {
-        QAbstractButton* yes = message->button(QMessageBox::Yes);
-        (yes ? yes : message->button(QMessageBox::Ok))->click();
+        // A box with neither Yes nor OK (Save/Discard, Recover/Ask later...) takes its default.
+        QAbstractButton* button = message->button(QMessageBox::Yes);
+        if (!button)
+            button = message->button(QMessageBox::Ok);
+        if (!button)
+            button = message->defaultButton();
+        if (button)
+            button->click();
+        else
+            message->close();
     } else {
         box->close();
     }
 }
 
 void refuse_box(QWidget* box) {
-    if (auto* message = qobject_cast<QMessageBox*>(box))
-        message->button(QMessageBox::No)->click();
+    auto* message = qobject_cast<QMessageBox*>(box);
+    QAbstractButton* no = message ? message->button(QMessageBox::No) : nullptr;
+    if (no)
+        no->click();
+    else
+        box->close(); // never a null click: a box without No is closed instead
 }
 
 ModalAnswer click_button(const QString& text) {
