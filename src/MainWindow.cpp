@@ -50,13 +50,13 @@ QApplication& application() {
 MainWindow::MainWindow(ToolBarPresenter::Search search, QWidget* parent)
     : QMainWindow(parent), thread_pool(new QThreadPool(this)), session(new InstrumentSession(this)),
       main_view(new MainView(this)), menu_bar_view(new MenuBar(this)),
-      menu_bar_presenter(new MenuBarHandler(menu_bar_view, this)),
+      menu_bar_presenter(new MenuBarPresenter(menu_bar_view, this)),
       status_bar_view(new StatusBar(this)), connection_tool_bar(new ConnectionToolBar(this)),
       connection_presenter(
           new ToolBarPresenter(connection_tool_bar, thread_pool, std::move(search), this)),
       measurement_presenter(
           new MeasurementPresenter(main_view->measurement_tab, thread_pool, this)),
-      control_presenter(new ControlHandler(main_view->control_tab, thread_pool, session, this)),
+      control_presenter(new ControlPresenter(main_view->control_tab, thread_pool, session, this)),
       update_cancel_(std::make_shared<std::atomic<bool>>(false)) {
     setup_thread_pool(*thread_pool);
     theme_ = DARK_THEME;
@@ -90,13 +90,14 @@ void MainWindow::_connectConnectionPresenter() {
 }
 
 void MainWindow::_connectMenuPresenter() {
-    connect(menu_bar_presenter, &MenuBarHandler::connect_signal, connection_presenter,
+    connect(menu_bar_presenter, &MenuBarPresenter::connect_signal, connection_presenter,
             &ToolBarPresenter::toggleConnection);
-    connect(menu_bar_presenter, &MenuBarHandler::exit_signal, this, &QApplication::closeAllWindows);
-    connect(menu_bar_presenter, &MenuBarHandler::search_signal, connection_presenter,
+    connect(menu_bar_presenter, &MenuBarPresenter::exit_signal, this,
+            &QApplication::closeAllWindows);
+    connect(menu_bar_presenter, &MenuBarPresenter::search_signal, connection_presenter,
             &ToolBarPresenter::findDevices);
-    connect(menu_bar_presenter, &MenuBarHandler::theme_signal, this, &MainWindow::toggleTheme);
-    connect(menu_bar_presenter, &MenuBarHandler::update_signal, this,
+    connect(menu_bar_presenter, &MenuBarPresenter::theme_signal, this, &MainWindow::toggleTheme);
+    connect(menu_bar_presenter, &MenuBarPresenter::update_signal, this,
             &MainWindow::startSoftwareUpdateThread);
 }
 
@@ -120,22 +121,22 @@ void MainWindow::_connectMeasurementPresenter() {
             &StatusBar::changeRemainingTime);
     connect(presenter, &MeasurementPresenter::warning_signal, main_view,
             &MainView::showWarningDialog);
-    connect(menu_bar_presenter, &MenuBarHandler::measurement_signal, presenter,
+    connect(menu_bar_presenter, &MenuBarPresenter::measurement_signal, presenter,
             &MeasurementPresenter::setMeasurementType);
-    connect(menu_bar_presenter, &MenuBarHandler::periodic_signal, presenter,
+    connect(menu_bar_presenter, &MenuBarPresenter::periodic_signal, presenter,
             &MeasurementPresenter::togglePeriodicMeasurement);
-    connect(menu_bar_presenter, &MenuBarHandler::auto_save_signal, presenter,
+    connect(menu_bar_presenter, &MenuBarPresenter::auto_save_signal, presenter,
             &MeasurementPresenter::toggleAutoSave);
-    connect(menu_bar_presenter, &MenuBarHandler::open_signal, presenter,
+    connect(menu_bar_presenter, &MenuBarPresenter::open_signal, presenter,
             &MeasurementPresenter::openSpectra);
 }
 
 // The control presenter's signals: comm_error_signal -> controlCommError, warning_signal ->
 // showWarningDialog.
 void MainWindow::_connectControlPresenter() {
-    connect(control_presenter, &ControlHandler::comm_error_signal, this,
+    connect(control_presenter, &ControlPresenter::comm_error_signal, this,
             &MainWindow::controlCommError);
-    connect(control_presenter, &ControlHandler::warning_signal, main_view,
+    connect(control_presenter, &ControlPresenter::warning_signal, main_view,
             &MainView::showWarningDialog);
 }
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 class ConnectionToolBar;
-class ControlHandler;
+class ControlPresenter;
 class InstrumentSession;
 class MenuBar;
 class MeasurementPresenter;
-class MenuBarHandler;
+class MenuBarPresenter;
 class QThreadPool;
 class MainView;
 class StatusBar;
@@ -39,12 +39,12 @@ public:
     InstrumentSession* const session;
     MainView* const main_view;
     MenuBar* const menu_bar_view;
-    MenuBarHandler* const menu_bar_presenter;
+    MenuBarPresenter* const menu_bar_presenter;
     StatusBar* const status_bar_view;
     ConnectionToolBar* const connection_tool_bar;
     ToolBarPresenter* const connection_presenter;
     MeasurementPresenter* const measurement_presenter;
-    ControlHandler* const control_presenter;
+    ControlPresenter* const control_presenter;
 
     QString theme() const { return theme_; }
 

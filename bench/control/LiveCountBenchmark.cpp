@@ -53,7 +53,7 @@ void BM_LiveCounts(benchmark::State& state) {
     ControlArea view;
     view.resize(1920, 1080);
     view.show();
-    auto presenter = std::make_unique<ControlHandler>(&view, &pool, &session);
+    auto presenter = std::make_unique<ControlPresenter>(&view, &pool, &session);
     TavrelFluorometerDetails details;
     details.address = simulator.slavePath();
     presenter->deviceChanged(details);
@@ -63,7 +63,7 @@ void BM_LiveCounts(benchmark::State& state) {
         return;
     }
 
-    PhotodetectorHandler* panel = presenter->absorb_pd_presenter;
+    PhotodetectorPresenter* panel = presenter->absorb_pd_presenter;
     view.absorb_pd->plot_control->data_points_box->setValue(HELD_COUNTS);
     emit view.absorb_pd->plot_control->data_points_box->editingFinished();
     for (int i = 0; i < HELD_COUNTS; ++i)

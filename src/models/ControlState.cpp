@@ -34,7 +34,7 @@ bool guarded(ControlState& state, const QString& what, const Logger& logger,
         if (const auto unopened = port_open_failure_in(std::current_exception()))
             state.failure = port_open_advice(*unopened);
         else
-            state.failure = QCoreApplication::translate("ControlHandler", STATE_READ_FAILED)
+            state.failure = QCoreApplication::translate("ControlPresenter", STATE_READ_FAILED)
                                 .arg(what, error.message.isEmpty() ? error.kind : error.message);
         return false;
     }

@@ -32,21 +32,21 @@ QString bracketed(const QStringList& names) {
 
 } // namespace
 
-ControlHandler::ControlHandler(ControlArea* view, QThreadPool* thread_pool,
-                               InstrumentSession* session, QObject* parent)
+ControlPresenter::ControlPresenter(ControlArea* view, QThreadPool* thread_pool,
+                                   InstrumentSession* session, QObject* parent)
     : QObject(parent), view(view), thread_pool(thread_pool), ls_white_bar(view->white_tool_bar),
       ls_uv_bar(view->uv_tool_bar),
-      input_mc_presenter(new MonochromatorHandler(view->input_mc, this)),
-      output_mc_presenter(new MonochromatorHandler(view->output_mc, this)),
-      absorb_pd_presenter(new PhotodetectorHandler(view->absorb_pd, this)),
-      emit_pd_presenter(new PhotodetectorHandler(view->emit_pd, this)), session_(session),
+      input_mc_presenter(new MonochromatorPresenter(view->input_mc, this)),
+      output_mc_presenter(new MonochromatorPresenter(view->output_mc, this)),
+      absorb_pd_presenter(new PhotodetectorPresenter(view->absorb_pd, this)),
+      emit_pd_presenter(new PhotodetectorPresenter(view->emit_pd, this)), session_(session),
       logger_(get_logger("src.presenters.ControlPresenter")), pool_guard_(thread_pool) {
     resetSplitters();
     _connectView();
     _connectSession();
 }
 
-ControlHandler::~ControlHandler() {
+ControlPresenter::~ControlPresenter() {
     if (task_)
         task_->setStop();
     // A task that outlives this object holds its instrument itself (the pool holds the task) and
@@ -56,10 +56,10 @@ ControlHandler::~ControlHandler() {
         pool_guard_->waitForDone(STOP_WAIT_MS);
 }
 
-void ControlHandler::_connectView() {
+void ControlPresenter::_connectView() {
     using Task = ManualControlTask;
     connect(view->control_tool_bar->reset_action, &QAction::triggered, this,
-            &ControlHandler::resetSplitters);
+            &ControlPresenter::resetSplitters);
     connect(ls_white_bar->light_action, &QAction::triggered, this, [this] {
         const int power = _lightPower(ls_white_bar);
         queueOperation(&Task::setWhiteLightPower, power);
@@ -77,46 +77,46 @@ void ControlHandler::_connectView() {
     connect(ls_uv_bar->current_power, &QAction::triggered, this,
             [this] { queueOperation(&Task::getUVLightPower); });
     connect(
-        input_mc_presenter, &MonochromatorHandler::wavelength_signal, this,
+        input_mc_presenter, &MonochromatorPresenter::wavelength_signal, this,
         [this](double wavelength) { queueOperation(&Task::changeInputWavelength, wavelength); });
-    connect(input_mc_presenter, &MonochromatorHandler::off_signal, this,
+    connect(input_mc_presenter, &MonochromatorPresenter::off_signal, this,
             [this] { queueOperation(&Task::inputMonochromatorOff); });
     connect(
-        output_mc_presenter, &MonochromatorHandler::wavelength_signal, this,
+        output_mc_presenter, &MonochromatorPresenter::wavelength_signal, this,
         [this](double wavelength) { queueOperation(&Task::changeOutputWavelength, wavelength); });
-    connect(output_mc_presenter, &MonochromatorHandler::off_signal, this,
+    connect(output_mc_presenter, &MonochromatorPresenter::off_signal, this,
             [this] { queueOperation(&Task::outputMonochromatorOff); });
-    connect(absorb_pd_presenter, &PhotodetectorHandler::auto_baseline_signal, this,
+    connect(absorb_pd_presenter, &PhotodetectorPresenter::auto_baseline_signal, this,
             [this] { queueOperation(&Task::absorbPdAutoBaseline); });
-    connect(absorb_pd_presenter, &PhotodetectorHandler::read_toggle_signal, this,
-            &ControlHandler::setAbsorbPdReadState);
-    connect(absorb_pd_presenter, &PhotodetectorHandler::temp_comp_signal, this,
+    connect(absorb_pd_presenter, &PhotodetectorPresenter::read_toggle_signal, this,
+            &ControlPresenter::setAbsorbPdReadState);
+    connect(absorb_pd_presenter, &PhotodetectorPresenter::temp_comp_signal, this,
             [this](bool on) { queueOperation(&Task::absorbPdToggleTempCompensation, on); });
-    connect(emit_pd_presenter, &PhotodetectorHandler::auto_baseline_signal, this,
+    connect(emit_pd_presenter, &PhotodetectorPresenter::auto_baseline_signal, this,
             [this] { queueOperation(&Task::emitPdAutoBaseline); });
-    connect(emit_pd_presenter, &PhotodetectorHandler::read_toggle_signal, this,
-            &ControlHandler::setEmitPdReadState);
-    connect(emit_pd_presenter, &PhotodetectorHandler::temp_comp_signal, this,
+    connect(emit_pd_presenter, &PhotodetectorPresenter::read_toggle_signal, this,
+            &ControlPresenter::setEmitPdReadState);
+    connect(emit_pd_presenter, &PhotodetectorPresenter::temp_comp_signal, this,
             [this](bool on) { queueOperation(&Task::emitPdToggleTempCompensation, on); });
     // A failed save must reach the user; a successful one needs no dialog.
-    connect(absorb_pd_presenter, &PhotodetectorHandler::save_failed_signal, this,
-            &ControlHandler::warning_signal);
-    connect(emit_pd_presenter, &PhotodetectorHandler::save_failed_signal, this,
-            &ControlHandler::warning_signal);
+    connect(absorb_pd_presenter, &PhotodetectorPresenter::save_failed_signal, this,
+            &ControlPresenter::warning_signal);
+    connect(emit_pd_presenter, &PhotodetectorPresenter::save_failed_signal, this,
+            &ControlPresenter::warning_signal);
 }
 
-void ControlHandler::_connectSession() {
-    connect(session_, &InstrumentSession::readingGranted, this, &ControlHandler::_readState);
-    connect(session_, &InstrumentSession::manualGranted, this, &ControlHandler::_startTask);
-    connect(session_, &InstrumentSession::scanRequested, this, &ControlHandler::_scanRequested);
-    connect(session_, &InstrumentSession::handOverRequested, this, &ControlHandler::_handOver);
+void ControlPresenter::_connectSession() {
+    connect(session_, &InstrumentSession::readingGranted, this, &ControlPresenter::_readState);
+    connect(session_, &InstrumentSession::manualGranted, this, &ControlPresenter::_startTask);
+    connect(session_, &InstrumentSession::scanRequested, this, &ControlPresenter::_scanRequested);
+    connect(session_, &InstrumentSession::handOverRequested, this, &ControlPresenter::_handOver);
     // The tab stays locked from a scan's request to its end, also when no task runs, so that no
     // action of the user can start a second owner of the port.
     connect(session_, &InstrumentSession::stateChanged, this,
             [this] { view->setEnabled(!session_->isScanWanted()); });
 }
 
-void ControlHandler::_connectTask(ManualControlTask* task, InstrumentSession::Lease lease) {
+void ControlPresenter::_connectTask(ManualControlTask* task, InstrumentSession::Lease lease) {
     ControlSignals* s = task->control_signals.get();
     connect(s, &ControlSignals::comm_error, this,
             [this, s, lease](const ErrorInfo& error) { _commError(lease, s, error); });
@@ -134,36 +134,36 @@ void ControlHandler::_connectTask(ManualControlTask* task, InstrumentSession::Le
             session_->release(lease);
     });
     connect(s, &ControlSignals::mc_wave_input, input_mc_presenter,
-            &MonochromatorHandler::updateWavelengthDisplay);
+            &MonochromatorPresenter::updateWavelengthDisplay);
     connect(s, &ControlSignals::mc_wave_output, output_mc_presenter,
-            &MonochromatorHandler::updateWavelengthDisplay);
-    connect(s, &ControlSignals::white_light_power, this, &ControlHandler::_showWhitePower);
-    connect(s, &ControlSignals::uv_light_power, this, &ControlHandler::_showUVPower);
+            &MonochromatorPresenter::updateWavelengthDisplay);
+    connect(s, &ControlSignals::white_light_power, this, &ControlPresenter::_showWhitePower);
+    connect(s, &ControlSignals::uv_light_power, this, &ControlPresenter::_showUVPower);
     connect(s, &ControlSignals::pd_read_absorb, absorb_pd_presenter,
-            &PhotodetectorHandler::receiveData);
+            &PhotodetectorPresenter::receiveData);
     connect(s, &ControlSignals::pd_read_emit, emit_pd_presenter,
-            &PhotodetectorHandler::receiveData);
+            &PhotodetectorPresenter::receiveData);
     connect(s, &ControlSignals::pd_error_absorb, this,
             [this](const QString& message) { _detectorWarning(absorb_pd_presenter, message); });
     connect(s, &ControlSignals::pd_error_emit, this,
             [this](const QString& message) { _detectorWarning(emit_pd_presenter, message); });
 }
 
-bool ControlHandler::_isFluorometer() const {
+bool ControlPresenter::_isFluorometer() const {
     return dynamic_cast<Spectrofluorometer*>(device_.get()) != nullptr;
 }
 
-void ControlHandler::resetSplitters() {
+void ControlPresenter::resetSplitters() {
     view->showOutputSide(!device_ || _isFluorometer());
     for (QSplitter* splitter : {view->photo_splitter, view->fluoro_splitter, view->all_splitter})
         splitter->setSizes({1, 1});
 }
 
-void ControlHandler::updateTheme(const QString& theme) {
+void ControlPresenter::updateTheme(const QString& theme) {
     view->updateTheme(theme);
 }
 
-void ControlHandler::deviceChanged(const std::optional<TavrelFluorometerDetails>& details) {
+void ControlPresenter::deviceChanged(const std::optional<TavrelFluorometerDetails>& details) {
     log_message(logger_, "Device changed to: " + (details ? details->toString() : "None"));
     absorb_pd_presenter->setInstrument(details);
     emit_pd_presenter->setInstrument(details);
@@ -179,11 +179,11 @@ void ControlHandler::deviceChanged(const std::optional<TavrelFluorometerDetails>
     session_->connectInstrument();
 }
 
-bool ControlHandler::isReadingState() const {
+bool ControlPresenter::isReadingState() const {
     return session_->holder() == InstrumentSession::Holder::Reader;
 }
 
-void ControlHandler::_readState(InstrumentSession::Lease lease) {
+void ControlPresenter::_readState(InstrumentSession::Lease lease) {
     view->showReadingState(true);
     // The reading is handed over through the promise; the signal only says it is there.
     auto reading = std::make_shared<std::promise<ControlState>>();
@@ -204,8 +204,8 @@ void ControlHandler::_readState(InstrumentSession::Lease lease) {
     thread_pool->start(reader);
 }
 
-void ControlHandler::_stateRead(InstrumentSession::Lease lease, bool current,
-                                const ControlState& state) {
+void ControlPresenter::_stateRead(InstrumentSession::Lease lease, bool current,
+                                  const ControlState& state) {
     view->showReadingState(false);
     // Disconnected (or connected anew) while the state was read: nothing of it is shown.
     if (current && device_ && session_->isConnected())
@@ -214,7 +214,7 @@ void ControlHandler::_stateRead(InstrumentSession::Lease lease, bool current,
     session_->release(lease);
 }
 
-void ControlHandler::_applyState(const ControlState& state) {
+void ControlPresenter::_applyState(const ControlState& state) {
     const bool fluorometer = _isFluorometer();
     if (state.white_power)
         _showWhitePower(*state.white_power);
@@ -244,7 +244,7 @@ void ControlHandler::_applyState(const ControlState& state) {
     }
 }
 
-void ControlHandler::_startTask(InstrumentSession::Lease lease) {
+void ControlPresenter::_startTask(InstrumentSession::Lease lease) {
     if (!device_) {
         session_->fail(lease); // nothing to control: the connection is over
         return;
@@ -257,18 +257,18 @@ void ControlHandler::_startTask(InstrumentSession::Lease lease) {
     start_task(*thread_pool, std::move(task));
 }
 
-void ControlHandler::_scanRequested() {
+void ControlPresenter::_scanRequested() {
     _uncheckReadingButtons();
     view->setEnabled(false);
 }
 
-void ControlHandler::_handOver() {
+void ControlPresenter::_handOver() {
     // The task's paused signal hands the port over; a stop asked before wins.
     if (task_ && session_->holder() == InstrumentSession::Holder::Manual)
         task_->setPause();
 }
 
-void ControlHandler::disconnectDevice() {
+void ControlPresenter::disconnectDevice() {
     if (task_) {
         task_->setStop();
         _uncheckReadingButtons();
@@ -280,8 +280,8 @@ void ControlHandler::disconnectDevice() {
     session_->disconnectInstrument();
 }
 
-void ControlHandler::_commError(InstrumentSession::Lease lease, ControlSignals* failed,
-                                const ErrorInfo& error) {
+void ControlPresenter::_commError(InstrumentSession::Lease lease, ControlSignals* failed,
+                                  const ErrorInfo& error) {
     log_traceback(logger_, error);
     // What the failed task still reports (its end after a failed detector read) changes nothing.
     disconnect(failed, nullptr, this, nullptr);
@@ -294,33 +294,33 @@ void ControlHandler::_commError(InstrumentSession::Lease lease, ControlSignals* 
     session_->fail(lease);
 }
 
-void ControlHandler::_detectorWarning(PhotodetectorHandler* panel, const QString& message) {
+void ControlPresenter::_detectorWarning(PhotodetectorPresenter* panel, const QString& message) {
     emit warning_signal(message + tr(control_texts::READING_STOPPED_TAIL));
     panel->uncheckReadingButton();
 }
 
-void ControlHandler::_uncheckReadingButtons() {
+void ControlPresenter::_uncheckReadingButtons() {
     absorb_pd_presenter->pauseReading();
     emit_pd_presenter->pauseReading();
 }
 
-void ControlHandler::_showWhitePower(int power) {
+void ControlPresenter::_showWhitePower(int power) {
     ls_white_bar->light_spinbox->setValue(power);
     ls_white_bar->newPowerLevel(power);
 }
 
-void ControlHandler::_showUVPower(int power) {
+void ControlPresenter::_showUVPower(int power) {
     ls_uv_bar->light_spinbox->setValue(power);
     ls_uv_bar->newPowerLevel(power);
 }
 
-ManualControlTask* ControlHandler::_task() {
+ManualControlTask* ControlPresenter::_task() {
     if (!device_ || !session_->requestManual())
         return nullptr;
     return task_.get();
 }
 
-int ControlHandler::_lightPower(LightControlToolBar* bar) const {
+int ControlPresenter::_lightPower(LightControlToolBar* bar) const {
     if (!device_)
         return 0;
     BoundedSpinBox* spinbox = bar->light_spinbox;
@@ -334,24 +334,24 @@ int ControlHandler::_lightPower(LightControlToolBar* bar) const {
     return power;
 }
 
-void ControlHandler::setAbsorbPdReadState(bool read) {
+void ControlPresenter::setAbsorbPdReadState(bool read) {
     if (ManualControlTask* task = _task())
         task->set_pd_absorb_on(read);
 }
 
-void ControlHandler::setEmitPdReadState(bool read) {
+void ControlPresenter::setEmitPdReadState(bool read) {
     if (!_isFluorometer())
         return;
     if (ManualControlTask* task = _task())
         task->set_pd_emit_on(read);
 }
 
-void ControlHandler::writeControlConfig() {
+void ControlPresenter::writeControlConfig() {
     ControlSettings::setAbsorbLastDir(absorb_pd_presenter->last_dir());
     ControlSettings::setEmitLastDir(emit_pd_presenter->last_dir());
 }
 
-void ControlHandler::readControlConfig() {
+void ControlPresenter::readControlConfig() {
     absorb_pd_presenter->set_last_dir(ControlSettings::absorbLastDir());
     emit_pd_presenter->set_last_dir(ControlSettings::emitLastDir());
 }

@@ -18,8 +18,8 @@
 
 class ControlArea;
 class LightControlToolBar;
-class MonochromatorHandler;
-class PhotodetectorHandler;
+class MonochromatorPresenter;
+class PhotodetectorPresenter;
 class Spectrophotometer;
 
 // The texts the manual-control presenter shows to the user.
@@ -35,14 +35,14 @@ inline constexpr const char* READING_STOPPED_TAIL = user_texts::DETECTOR_STOPPED
 // a connection, on a pool thread, so the window stays responsive) or runs the manual-control
 // task, which turns the panels' actions into operations. A scan that asks the session for the
 // port makes the task pause; the tab stays locked until the scan has ended.
-class ControlHandler : public QObject {
+class ControlPresenter : public QObject {
     Q_OBJECT
 
 public:
-    ControlHandler(ControlArea* view, QThreadPool* thread_pool, InstrumentSession* session,
-                   QObject* parent = nullptr);
+    ControlPresenter(ControlArea* view, QThreadPool* thread_pool, InstrumentSession* session,
+                     QObject* parent = nullptr);
     // Asks the task to stop and gives it a bounded time to close the port.
-    ~ControlHandler() override;
+    ~ControlPresenter() override;
 
     void deviceChanged(const std::optional<TavrelFluorometerDetails>& details);
     // Stops the task; the session reports the disconnection once the port is closed.
@@ -78,10 +78,10 @@ public:
     QThreadPool* const thread_pool;
     LightControlToolBar* const ls_white_bar;
     LightControlToolBar* const ls_uv_bar;
-    MonochromatorHandler* const input_mc_presenter;
-    MonochromatorHandler* const output_mc_presenter;
-    PhotodetectorHandler* const absorb_pd_presenter;
-    PhotodetectorHandler* const emit_pd_presenter;
+    MonochromatorPresenter* const input_mc_presenter;
+    MonochromatorPresenter* const output_mc_presenter;
+    PhotodetectorPresenter* const absorb_pd_presenter;
+    PhotodetectorPresenter* const emit_pd_presenter;
 
 signals:
     void comm_error_signal();
@@ -105,7 +105,7 @@ private:
     void _showWhitePower(int power);
     void _showUVPower(int power);
     void _commError(InstrumentSession::Lease lease, ControlSignals* failed, const ErrorInfo& error);
-    void _detectorWarning(PhotodetectorHandler* panel, const QString& message);
+    void _detectorWarning(PhotodetectorPresenter* panel, const QString& message);
     void _uncheckReadingButtons();
 
     InstrumentSession* const session_;

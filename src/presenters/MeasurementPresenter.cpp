@@ -38,8 +38,8 @@ MeasurementPresenter::MeasurementPresenter(MeasurementTab* view, QThreadPool* th
                                            QObject* parent)
     : QObject(parent), view(view), options_bar(view->options_bar), periodic_bar(view->periodic_bar),
       auto_save_bar(view->auto_save_bar),
-      list_presenter(new MeasurementListHandler(view->list_view, this)),
-      plot_presenter(new MeasurePlotHandler(view->plot_view, this)),
+      list_presenter(new MeasurementListPresenter(view->list_view, this)),
+      plot_presenter(new MeasurePlotPresenter(view->plot_view, this)),
       scan_run(
           new ScanRunPresenter(view, thread_pool, list_presenter, plot_presenter, &journals, this)),
       import(new SpectrumImport(thread_pool, list_presenter->list_model, this)) {
@@ -60,27 +60,27 @@ void MeasurementPresenter::_connectView() {
             &PeriodicMeasureToolBar::setVisible);
     connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
 
-    connect(list_presenter, &MeasurementListHandler::deleted_signal, this,
+    connect(list_presenter, &MeasurementListPresenter::deleted_signal, this,
             &MeasurementPresenter::deleteSpectra);
-    connect(list_presenter, &MeasurementListHandler::saved_signal, this,
+    connect(list_presenter, &MeasurementListPresenter::saved_signal, this,
             &MeasurementPresenter::_spectrumSaved);
-    connect(list_presenter, &MeasurementListHandler::ref_updated_signal, this,
+    connect(list_presenter, &MeasurementListPresenter::ref_updated_signal, this,
             &MeasurementPresenter::updateReference);
-    connect(list_presenter, &MeasurementListHandler::spectrum_state_signal, plot_presenter,
-            &MeasurePlotHandler::toggleSpectrum);
-    connect(list_presenter, &MeasurementListHandler::pen_signal, plot_presenter,
-            &MeasurePlotHandler::setPenWidth);
-    connect(list_presenter, &MeasurementListHandler::values_signal, plot_presenter,
-            &MeasurePlotHandler::updateValues);
-    connect(list_presenter, &MeasurementListHandler::type_signal, this,
+    connect(list_presenter, &MeasurementListPresenter::spectrum_state_signal, plot_presenter,
+            &MeasurePlotPresenter::toggleSpectrum);
+    connect(list_presenter, &MeasurementListPresenter::pen_signal, plot_presenter,
+            &MeasurePlotPresenter::setPenWidth);
+    connect(list_presenter, &MeasurementListPresenter::values_signal, plot_presenter,
+            &MeasurePlotPresenter::updateValues);
+    connect(list_presenter, &MeasurementListPresenter::type_signal, this,
             &MeasurementPresenter::_updateAxisLabels);
-    connect(list_presenter, &MeasurementListHandler::warning_signal, this,
+    connect(list_presenter, &MeasurementListPresenter::warning_signal, this,
             &MeasurementPresenter::warning_signal);
 
-    connect(plot_presenter, &MeasurePlotHandler::co_ords_signal, this,
+    connect(plot_presenter, &MeasurePlotPresenter::co_ords_signal, this,
             &MeasurementPresenter::_coordinates);
-    connect(plot_presenter, &MeasurePlotHandler::curve_clicked_signal, list_presenter,
-            &MeasurementListHandler::setSelected);
+    connect(plot_presenter, &MeasurePlotPresenter::curve_clicked_signal, list_presenter,
+            &MeasurementListPresenter::setSelected);
     connect(view->list_view->list_view, &MeasurementListView::files_dropped, this,
             &MeasurementPresenter::openFiles);
 }

@@ -13,8 +13,8 @@
 
 class AutoSaveBar;
 struct UnfinishedScans;
-class MeasurePlotHandler;
-class MeasurementListHandler;
+class MeasurePlotPresenter;
+class MeasurementListPresenter;
 class MeasurementTab;
 class MeasurementToolBar;
 class OptionsToolBar;
@@ -76,8 +76,8 @@ public:
     // 10000 up; a space in place of the sign of a value that is not negative.
     static QString _formatValue(double value, ReadoutDigits readout);
 
-    MeasurementListHandler* listPresenter() const { return list_presenter; }
-    MeasurePlotHandler* plotPresenter() const { return plot_presenter; }
+    MeasurementListPresenter* listPresenter() const { return list_presenter; }
+    MeasurePlotPresenter* plotPresenter() const { return plot_presenter; }
     ScanRunPresenter* scanRun() const { return scan_run; }
     // The bar of the chosen type, which the next scan is read from.
     MeasurementToolBar* currentBar() const;
@@ -111,8 +111,8 @@ private:
     OptionsToolBar* const options_bar;
     PeriodicMeasureToolBar* const periodic_bar;
     AutoSaveBar* const auto_save_bar;
-    MeasurementListHandler* const list_presenter;
-    MeasurePlotHandler* const plot_presenter;
+    MeasurementListPresenter* const list_presenter;
+    MeasurePlotPresenter* const plot_presenter;
     // The journals of listed spectra not saved yet; declared before the presenters that use it.
     UnsavedJournals journals;
     ScanRunPresenter* const scan_run;

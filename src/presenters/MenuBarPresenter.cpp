@@ -27,7 +27,7 @@ void showWindow(QWidget* window) {
 
 } // namespace
 
-MenuBarHandler::MenuBarHandler(MenuBar* view, QObject* parent)
+MenuBarPresenter::MenuBarPresenter(MenuBar* view, QObject* parent)
     : QObject(parent), view_(view), about_view_(std::make_unique<AboutDialog>()),
       license_view_(std::make_unique<LicenseDialog>(false)),
       third_party_view_(std::make_unique<LicenseDialog>(true)) {
@@ -35,77 +35,79 @@ MenuBarHandler::MenuBarHandler(MenuBar* view, QObject* parent)
     _connectView();
 }
 
-MenuBarHandler::~MenuBarHandler() = default;
+MenuBarPresenter::~MenuBarPresenter() = default;
 
-void MenuBarHandler::_connectView() {
-    connect(view_->open_action, &QAction::triggered, this, &MenuBarHandler::open_signal);
-    connect(view_->search_action, &QAction::triggered, this, &MenuBarHandler::search_signal);
-    connect(view_->connect_action, &QAction::triggered, this, &MenuBarHandler::connect_signal);
-    connect(view_->exit_action, &QAction::triggered, this, &MenuBarHandler::exit_signal);
+void MenuBarPresenter::_connectView() {
+    connect(view_->open_action, &QAction::triggered, this, &MenuBarPresenter::open_signal);
+    connect(view_->search_action, &QAction::triggered, this, &MenuBarPresenter::search_signal);
+    connect(view_->connect_action, &QAction::triggered, this, &MenuBarPresenter::connect_signal);
+    connect(view_->exit_action, &QAction::triggered, this, &MenuBarPresenter::exit_signal);
     for (const MeasurementKindInfo& kind : measurement_kinds())
         connect(view_->typeAction(kind.text), &QAction::triggered, this,
                 [this, type = kind.text] { emit measurement_signal(type); });
-    connect(view_->repeat_action, &QAction::triggered, this, &MenuBarHandler::periodic_signal);
-    connect(view_->auto_save_action, &QAction::triggered, this, &MenuBarHandler::auto_save_signal);
-    connect(view_->theme_action, &QAction::triggered, this, &MenuBarHandler::theme_signal);
-    connect(view_->update_action, &QAction::triggered, this, &MenuBarHandler::update_signal);
-    connect(view_->manual_action, &QAction::triggered, this, &MenuBarHandler::openUserManual);
-    connect(view_->license_action, &QAction::triggered, this, &MenuBarHandler::showLicense);
+    connect(view_->repeat_action, &QAction::triggered, this, &MenuBarPresenter::periodic_signal);
+    connect(view_->auto_save_action, &QAction::triggered, this,
+            &MenuBarPresenter::auto_save_signal);
+    connect(view_->theme_action, &QAction::triggered, this, &MenuBarPresenter::theme_signal);
+    connect(view_->update_action, &QAction::triggered, this, &MenuBarPresenter::update_signal);
+    connect(view_->manual_action, &QAction::triggered, this, &MenuBarPresenter::openUserManual);
+    connect(view_->license_action, &QAction::triggered, this, &MenuBarPresenter::showLicense);
     connect(view_->third_party_action, &QAction::triggered, this,
-            &MenuBarHandler::showThirdPartyLicense);
-    connect(view_->about_action, &QAction::triggered, this, &MenuBarHandler::showAbout);
-    connect(view_->debug_action, &QAction::triggered, this, &MenuBarHandler::enableDebugLogging);
-    connect(about_view_->license_button, &QPushButton::clicked, this, &MenuBarHandler::showLicense);
+            &MenuBarPresenter::showThirdPartyLicense);
+    connect(view_->about_action, &QAction::triggered, this, &MenuBarPresenter::showAbout);
+    connect(view_->debug_action, &QAction::triggered, this, &MenuBarPresenter::enableDebugLogging);
+    connect(about_view_->license_button, &QPushButton::clicked, this,
+            &MenuBarPresenter::showLicense);
     connect(about_view_->third_party_button, &QPushButton::clicked, this,
-            &MenuBarHandler::showThirdPartyLicense);
+            &MenuBarPresenter::showThirdPartyLicense);
 }
 
-bool MenuBarHandler::readMenuConfig() {
+bool MenuBarPresenter::readMenuConfig() {
     const bool update = WindowSettings().updateOnStartup();
     setUpdateOnStartup(update);
     return update;
 }
 
-void MenuBarHandler::writeMenuConfig() {
+void MenuBarPresenter::writeMenuConfig() {
     WindowSettings().setUpdateOnStartup(view_->start_up_action->isChecked());
 }
 
-void MenuBarHandler::setUpdateOnStartup(bool checked) {
+void MenuBarPresenter::setUpdateOnStartup(bool checked) {
     view_->start_up_action->setChecked(checked);
 }
 
-void MenuBarHandler::openUserManual() {
+void MenuBarPresenter::openUserManual() {
     QDesktopServices::openUrl(QUrl(Defaults::MANUAL_PAGE));
 }
 
-void MenuBarHandler::showLicense() {
+void MenuBarPresenter::showLicense() {
     showWindow(license_view_.get());
 }
 
-void MenuBarHandler::showThirdPartyLicense() {
+void MenuBarPresenter::showThirdPartyLicense() {
     showWindow(third_party_view_.get());
 }
 
-void MenuBarHandler::showAbout() {
+void MenuBarPresenter::showAbout() {
     showWindow(about_view_.get());
 }
 
-void MenuBarHandler::updateTheme(const QString& theme) {
+void MenuBarPresenter::updateTheme(const QString& theme) {
     view_->updateTheme(theme);
     about_view_->updateTheme(theme);
 }
 
-void MenuBarHandler::enableDebugLogging(bool enable) {
+void MenuBarPresenter::enableDebugLogging(bool enable) {
     set_log_level(enable ? LogLevel::Debug : LogLevel::Info);
     log_message(logger(), QString("Debug logging enabled: %1").arg(to_text(enable)));
 }
 
-void MenuBarHandler::closeChildWindows() {
+void MenuBarPresenter::closeChildWindows() {
     license_view_->close();
     third_party_view_->close();
     about_view_->close();
 }
 
-void MenuBarHandler::deviceChanged(const TavrelFluorometerDetails& device) {
+void MenuBarPresenter::deviceChanged(const TavrelFluorometerDetails& device) {
     view_->enableFluoroscopy(!device.is_photometer && !device.connection_error.has_value());
 }

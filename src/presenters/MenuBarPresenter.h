@@ -15,12 +15,12 @@ class MenuBar;
 // part (user manual, licence and about windows, debug logging), keeps the "check for updates on
 // startup" choice, and hides the fluorescence entries for instruments that cannot measure
 // fluorescence.
-class MenuBarHandler : public QObject {
+class MenuBarPresenter : public QObject {
     Q_OBJECT
 
 public:
-    explicit MenuBarHandler(MenuBar* view, QObject* parent = nullptr);
-    ~MenuBarHandler() override;
+    explicit MenuBarPresenter(MenuBar* view, QObject* parent = nullptr);
+    ~MenuBarPresenter() override;
 
     MenuBar* view() const { return view_; }
     AboutDialog* about_view() const { return about_view_.get(); }

@@ -83,7 +83,7 @@ protected:
         return waitUntil([&] { return worker() && controlTab()->isEnabled(); });
     }
 
-    ControlHandler* control() const { return window->control_presenter; }
+    ControlPresenter* control() const { return window->control_presenter; }
     ManualControlTask* worker() const { return control()->task().get(); }
     ControlArea* controlTab() const { return window->main_view->control_tab; }
     MeasurementTab* measurementTab() const { return window->main_view->measurement_tab; }

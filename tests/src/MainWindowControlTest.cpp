@@ -65,11 +65,11 @@ protected:
         window->main_view->setCurrentWidget(tab());
     }
 
-    ControlHandler* control() const { return window->control_presenter; }
+    ControlPresenter* control() const { return window->control_presenter; }
     ControlArea* tab() const { return window->main_view->control_tab; }
     MonochromatorToolBar* inputBar() const { return tab()->input_mc->main_tool_bar; }
     QString inputDisplay() const { return tab()->input_mc->main_view->wavelength_value->text(); }
-    PhotodetectorHandler* absorb() const { return control()->absorb_pd_presenter; }
+    PhotodetectorPresenter* absorb() const { return control()->absorb_pd_presenter; }
     QAction* connectAction() const { return window->connection_tool_bar->connect_action; }
     bool waitForWorker() {
         return waitUntil([&] { return control()->task() && tab()->isEnabled(); });

@@ -239,7 +239,7 @@ TEST_F(MainWindowKeepTest, AListedScansJournalStaysUntilItIsSavedDeletedOrDiscar
             [&] { return spectra().size() == listed && !w.measurement_presenter->isRunning(); },
             std::chrono::seconds(60));
     };
-    MeasurementListHandler* list = w.measurement_presenter->listPresenter();
+    MeasurementListPresenter* list = w.measurement_presenter->listPresenter();
 
     // Listed, not saved: every point is on disk, and no other copy offers it.
     ASSERT_TRUE(runScan(1));

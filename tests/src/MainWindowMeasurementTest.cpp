@@ -84,7 +84,7 @@ protected:
 
     MeasurementPresenter* presenter() const { return window->measurement_presenter; }
     MeasurementTab* tab() const { return window->main_view->measurement_tab; }
-    MeasurementListHandler* list() const { return presenter()->listPresenter(); }
+    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
     QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
     bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
     // Manual control holds the instrument again: its worker runs and its tab is usable.

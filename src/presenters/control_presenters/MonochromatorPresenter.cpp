@@ -5,18 +5,18 @@
 
 #include <QSignalBlocker>
 
-MonochromatorHandler::MonochromatorHandler(MonochromatorWidget* view, QObject* parent)
+MonochromatorPresenter::MonochromatorPresenter(MonochromatorWidget* view, QObject* parent)
     : QObject(parent), view(view), wavelength_display(view->main_view),
       tool_bar(view->main_tool_bar) {
     connect(tool_bar->wavelength_action, &QAction::triggered, this,
-            &MonochromatorHandler::_setWavelength);
+            &MonochromatorPresenter::_setWavelength);
     // The switch acts on its state, whoever changes it (a click, the keyboard, assistive
     // technology); where the program sets it, the signal is blocked.
     connect(tool_bar->power_switch, &QAbstractButton::toggled, this,
-            &MonochromatorHandler::_switchToggled);
+            &MonochromatorPresenter::_switchToggled);
 }
 
-void MonochromatorHandler::_setWavelength() {
+void MonochromatorPresenter::_setWavelength() {
     WavelengthSpinBox* spinbox = tool_bar->wavelength_spinbox;
     // Leaving the field makes a half-typed value final, within the field's range.
     spinbox->clearFocus();
@@ -32,7 +32,7 @@ void MonochromatorHandler::_setWavelength() {
     }
 }
 
-void MonochromatorHandler::_switchToggled(bool on) {
+void MonochromatorPresenter::_switchToggled(bool on) {
     if (on) {
         if (wavelength_)
             emit wavelength_signal(*wavelength_);
@@ -42,7 +42,7 @@ void MonochromatorHandler::_switchToggled(bool on) {
     resetWavelengthDisplay();
 }
 
-void MonochromatorHandler::updateWavelengthDisplay(double wavelength) {
+void MonochromatorPresenter::updateWavelengthDisplay(double wavelength) {
     wavelength_ = wavelength;
     if (wavelength == 0)
         wavelength_display->setZerothOrder();
@@ -50,6 +50,6 @@ void MonochromatorHandler::updateWavelengthDisplay(double wavelength) {
         wavelength_display->updateWavelength(wavelength, wavelength_to_rgb(wavelength));
 }
 
-void MonochromatorHandler::resetWavelengthDisplay() {
+void MonochromatorPresenter::resetWavelengthDisplay() {
     wavelength_display->resetWavelength();
 }

@@ -10,11 +10,11 @@ class MonochromatorWidget;
 
 // The presenter of one monochromator panel: turns the set action and the on/off switch into
 // requests to move or switch off, and shows the wavelength the monochromator has reached.
-class MonochromatorHandler : public QObject {
+class MonochromatorPresenter : public QObject {
     Q_OBJECT
 
 public:
-    explicit MonochromatorHandler(MonochromatorWidget* view, QObject* parent = nullptr);
+    explicit MonochromatorPresenter(MonochromatorWidget* view, QObject* parent = nullptr);
 
     // The monochromator is now at this wavelength (nm; 0 is the full spectrum).
     void updateWavelengthDisplay(double wavelength);

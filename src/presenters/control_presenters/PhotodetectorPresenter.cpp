@@ -25,7 +25,7 @@ namespace {
 constexpr double PLOT_UPDATES_PER_SECOND = 60;
 } // namespace
 
-PhotodetectorHandler::PhotodetectorHandler(PhotodetectorWidget* view, QObject* parent)
+PhotodetectorPresenter::PhotodetectorPresenter(PhotodetectorWidget* view, QObject* parent)
     : QObject(parent), view(view), plot_view(view->plot_widget), control_view(view->plot_control),
       data_view(view->data_display), last_dir_(QDir::homePath()),
       plotted_(std::make_shared<RollingSeries>(static_cast<std::size_t>(data_length_))),
@@ -38,33 +38,34 @@ PhotodetectorHandler::PhotodetectorHandler(PhotodetectorWidget* view, QObject* p
     _connectView();
 }
 
-void PhotodetectorHandler::_connectView() {
+void PhotodetectorPresenter::_connectView() {
     connect(control_view->auto_baseline_button, &QToolButton::clicked, this,
-            &PhotodetectorHandler::auto_baseline_signal);
+            &PhotodetectorPresenter::auto_baseline_signal);
     connect(control_view->clear_button, &QToolButton::clicked, this,
-            &PhotodetectorHandler::clearData);
+            &PhotodetectorPresenter::clearData);
     connect(control_view->data_points_box, &QSpinBox::editingFinished, this,
-            &PhotodetectorHandler::_changeBufferLength);
+            &PhotodetectorPresenter::_changeBufferLength);
     connect(control_view->grid_button, &QToolButton::toggled, this,
-            &PhotodetectorHandler::_showGrid);
+            &PhotodetectorPresenter::_showGrid);
     // The buttons act on their state, so that assistive technology's "Toggle" (which does not
     // click) does what a click does; where the program sets a state it blocks these signals.
     connect(control_view->play_pause_button, &QToolButton::toggled, this,
-            &PhotodetectorHandler::_readToggled);
+            &PhotodetectorPresenter::_readToggled);
     connect(control_view->save_button, &QToolButton::clicked, this,
-            &PhotodetectorHandler::saveData);
+            &PhotodetectorPresenter::saveData);
     connect(control_view->temp_compensation_button, &QToolButton::toggled, this,
-            &PhotodetectorHandler::temp_comp_signal);
-    connect(recorder_, &SavedFilesRecorder::failed_signal, this, &PhotodetectorHandler::_notLogged);
+            &PhotodetectorPresenter::temp_comp_signal);
+    connect(recorder_, &SavedFilesRecorder::failed_signal, this,
+            &PhotodetectorPresenter::_notLogged);
     connect(plot_view, &DataPlotWidget::cursor_signal, this,
-            &PhotodetectorHandler::newCursorPosition);
+            &PhotodetectorPresenter::newCursorPosition);
 }
 
-void PhotodetectorHandler::set_last_dir(const QString& directory) {
+void PhotodetectorPresenter::set_last_dir(const QString& directory) {
     last_dir_ = QDir::cleanPath(directory);
 }
 
-void PhotodetectorHandler::receiveData(int count) {
+void PhotodetectorPresenter::receiveData(int count) {
     data_view->measure_lcd->display(count);
     signal_data_.append(count);
     if (plotted_->capacity() != signal_data_.capacity())
@@ -84,18 +85,18 @@ void PhotodetectorHandler::receiveData(int count) {
     plot_limiter_->trigger();
 }
 
-void PhotodetectorHandler::_redrawPlot() {
+void PhotodetectorPresenter::_redrawPlot() {
     if (!plot_stale_)
         return;
     plot_stale_ = false;
     plot_view->data_curve->seriesChanged();
 }
 
-void PhotodetectorHandler::flushPlot() {
+void PhotodetectorPresenter::flushPlot() {
     _redrawPlot();
 }
 
-void PhotodetectorHandler::resetDisplay(bool new_device, bool temp_comp) {
+void PhotodetectorPresenter::resetDisplay(bool new_device, bool temp_comp) {
     signal_data_.clear();
     plotted_->clear();
     plot_stale_ = false;
@@ -112,33 +113,33 @@ void PhotodetectorHandler::resetDisplay(bool new_device, bool temp_comp) {
     }
 }
 
-void PhotodetectorHandler::uncheckReadingButton() {
+void PhotodetectorPresenter::uncheckReadingButton() {
     // Reading has stopped already (or never started): the button shows it, and tells no one.
     // Its icon follows; its tips follow the user's changes only.
     const QSignalBlocker blocker(control_view->play_pause_button);
     control_view->play_pause_button->setChecked(false);
 }
 
-void PhotodetectorHandler::pauseReading() {
+void PhotodetectorPresenter::pauseReading() {
     uncheckReadingButton();
 }
 
-void PhotodetectorHandler::_readToggled(bool read) {
+void PhotodetectorPresenter::_readToggled(bool read) {
     set_hover_tips(read ? PlotControlWidget::STOP_TIP : PlotControlWidget::START_TIP,
                    control_view->play_pause_button);
     emit read_toggle_signal(read);
 }
 
-void PhotodetectorHandler::_changeBufferLength() {
+void PhotodetectorPresenter::_changeBufferLength() {
     data_length_ = control_view->data_points_box->value();
     signal_data_.setCapacity(static_cast<std::size_t>(data_length_));
 }
 
-void PhotodetectorHandler::_showGrid(bool shown) {
+void PhotodetectorPresenter::_showGrid(bool shown) {
     plot_view->signal_plot->showGrid(shown, shown);
 }
 
-void PhotodetectorHandler::newCursorPosition(const QList<double>& coordinates) {
+void PhotodetectorPresenter::newCursorPosition(const QList<double>& coordinates) {
     if (coordinates.size() < 2)
         return;
     double x = coordinates[0];
@@ -156,14 +157,14 @@ void PhotodetectorHandler::newCursorPosition(const QList<double>& coordinates) {
     data_view->cursor_lcd->display(QString::number(static_cast<qint64>(shown)));
 }
 
-void PhotodetectorHandler::clearData() {
+void PhotodetectorPresenter::clearData() {
     if (signal_data_.empty())
         return;
     if (control_view->showConfirmDeleteDialog())
         resetDisplay();
 }
 
-void PhotodetectorHandler::saveData() {
+void PhotodetectorPresenter::saveData() {
     if (signal_data_.empty())
         return;
     const QString path = control_view->showSaveDialog(last_dir_);
@@ -188,13 +189,13 @@ void PhotodetectorHandler::saveData() {
     emit message_signal(tr("Data saved to %1").arg(path));
 }
 
-void PhotodetectorHandler::_notLogged(const QString& path, const QString& reason) {
+void PhotodetectorPresenter::_notLogged(const QString& path, const QString& reason) {
     const QString message = tr(NOT_LOGGED).arg(path, reason);
     emit message_signal(message);
     emit save_failed_signal(message);
 }
 
-void PhotodetectorHandler::setInstrument(
+void PhotodetectorPresenter::setInstrument(
     const std::optional<TavrelFluorometerDetails>& instrument) {
     instrument_ = instrument;
 }

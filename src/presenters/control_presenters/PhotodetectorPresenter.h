@@ -22,7 +22,7 @@ class RollingSeries;
 // The presenter of one detector panel: the live count with the maximum and minimum of the counts
 // held, the rolling plot, the cross-hair, clearing and saving the counts, and the user's requests
 // to read, zero and compensate, which the control presenter passes to the worker.
-class PhotodetectorHandler : public QObject {
+class PhotodetectorPresenter : public QObject {
     Q_OBJECT
 
 public:
@@ -32,7 +32,7 @@ public:
     static constexpr const char* NOT_LOGGED =
         "Data saved to %1, but it could not be recorded in the log of saved files: %2";
 
-    explicit PhotodetectorHandler(PhotodetectorWidget* view, QObject* parent = nullptr);
+    explicit PhotodetectorPresenter(PhotodetectorWidget* view, QObject* parent = nullptr);
 
     // One new count from the worker. The readouts follow at once; the plot at its next frame.
     void receiveData(int count);

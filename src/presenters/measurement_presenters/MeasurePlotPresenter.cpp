@@ -21,15 +21,15 @@ QPen spectrum_pen(const Spectrum& spectrum, int width) {
     return spectrum_pen(spectrum.colour, spectrum.is_reference, width);
 }
 
-MeasurePlotHandler::MeasurePlotHandler(MeasurePlotBox* view, QObject* parent)
+MeasurePlotPresenter::MeasurePlotPresenter(MeasurePlotBox* view, QObject* parent)
     : QObject(parent), view(view), plot(view->main_plot), min_line(view->min_line),
       max_line(view->max_line), current_curve(view->current_data_curve) {
-    connect(plot, &DoubleYPlot::coord_signal, this, &MeasurePlotHandler::co_ords_signal);
+    connect(plot, &DoubleYPlot::coord_signal, this, &MeasurePlotPresenter::co_ords_signal);
 }
 
-MeasurePlotHandler::~MeasurePlotHandler() = default;
+MeasurePlotPresenter::~MeasurePlotPresenter() = default;
 
-void MeasurePlotHandler::initialisePlot(double start, double end) {
+void MeasurePlotPresenter::initialisePlot(double start, double end) {
     if (view->itemCurves().isEmpty()) {
         plot->enableAutoRangeAllAxes(true);
         moveLines(start, end, LineMode::Override);
@@ -39,7 +39,7 @@ void MeasurePlotHandler::initialisePlot(double start, double end) {
     }
 }
 
-void MeasurePlotHandler::moveLines(double a, double b, LineMode mode) {
+void MeasurePlotPresenter::moveLines(double a, double b, LineMode mode) {
     switch (mode) {
     case LineMode::Override:
         min_wavelength = a;
@@ -58,44 +58,44 @@ void MeasurePlotHandler::moveLines(double a, double b, LineMode mode) {
     max_line->setPos(max_wavelength);
 }
 
-void MeasurePlotHandler::_clearLiveCurves() {
+void MeasurePlotPresenter::_clearLiveCurves() {
     view->current_data_curve->clear();
     view->reference_curve->clear();
     current_wavelengths.clear();
     current_counts.clear();
 }
 
-void MeasurePlotHandler::newMeasurement(const QString& colour, bool is_reference) {
+void MeasurePlotPresenter::newMeasurement(const QString& colour, bool is_reference) {
     _clearLiveCurves();
     current_curve = is_reference ? view->reference_curve : view->current_data_curve;
     current_curve->setPen(spectrum_pen(colour, is_reference, 4));
 }
 
-void MeasurePlotHandler::plotData(double wavelength, double value) {
+void MeasurePlotPresenter::plotData(double wavelength, double value) {
     current_wavelengths << wavelength;
     current_counts << value;
     current_curve->setData(current_wavelengths, current_counts);
 }
 
-void MeasurePlotHandler::measurementFinished(const SpectrumPtr& spectrum) {
+void MeasurePlotPresenter::measurementFinished(const SpectrumPtr& spectrum) {
     addSpectrum(spectrum, 4);
     _clearLiveCurves();
     plot->enableAutoRangeAllAxes(true);
 }
 
-void MeasurePlotHandler::toggleSpectrum(const SpectrumPtr& spectrum) {
+void MeasurePlotPresenter::toggleSpectrum(const SpectrumPtr& spectrum) {
     if (spectrum->displayed)
         addSpectrum(spectrum);
     else
         removeSpectrum(spectrum);
 }
 
-ClickablePlotItem* MeasurePlotHandler::itemOf(const SpectrumPtr& spectrum) const {
+ClickablePlotItem* MeasurePlotPresenter::itemOf(const SpectrumPtr& spectrum) const {
     const auto found = items_.find(spectrum.get());
     return found == items_.end() ? nullptr : found->second.get();
 }
 
-void MeasurePlotHandler::addSpectrum(const SpectrumPtr& spectrum, int width) {
+void MeasurePlotPresenter::addSpectrum(const SpectrumPtr& spectrum, int width) {
     if (!spectrum)
         return;
     std::unique_ptr<ClickablePlotItem>& owned = items_[spectrum.get()];
@@ -113,31 +113,32 @@ void MeasurePlotHandler::addSpectrum(const SpectrumPtr& spectrum, int width) {
         spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer);
     view->showItem(item, counts);
     moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
-    connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotHandler::curve_clicked_signal,
+    connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotPresenter::curve_clicked_signal,
             Qt::UniqueConnection);
 }
 
-void MeasurePlotHandler::forgetSpectrum(const SpectrumPtr& spectrum) {
+void MeasurePlotPresenter::forgetSpectrum(const SpectrumPtr& spectrum) {
     removeSpectrum(spectrum);
     items_.erase(spectrum.get());
 }
 
-void MeasurePlotHandler::setPenWidth(const SpectrumPtr& spectrum, int width) {
+void MeasurePlotPresenter::setPenWidth(const SpectrumPtr& spectrum, int width) {
     if (ClickablePlotItem* item = itemOf(spectrum))
         item->setPen(spectrum_pen(*spectrum, width));
 }
 
-void MeasurePlotHandler::updateValues(const SpectrumPtr& spectrum) {
+void MeasurePlotPresenter::updateValues(const SpectrumPtr& spectrum) {
     if (ClickablePlotItem* item = itemOf(spectrum))
         item->setData(spectrum->wavelengths, spectrum->values);
 }
 
-void MeasurePlotHandler::removeSpectrum(const SpectrumPtr& spectrum) {
+void MeasurePlotPresenter::removeSpectrum(const SpectrumPtr& spectrum) {
     ClickablePlotItem* item = itemOf(spectrum);
     if (!item)
         return;
     view->hideItem(item);
-    disconnect(item, &ClickablePlotItem::clicked, this, &MeasurePlotHandler::curve_clicked_signal);
+    disconnect(item, &ClickablePlotItem::clicked, this,
+               &MeasurePlotPresenter::curve_clicked_signal);
 
     std::optional<double> lowest;
     std::optional<double> highest;
@@ -155,11 +156,11 @@ void MeasurePlotHandler::removeSpectrum(const SpectrumPtr& spectrum) {
         moveLines(*lowest, *highest, LineMode::Narrow);
 }
 
-QString MeasurePlotHandler::yLabel(const QString& type) const {
+QString MeasurePlotPresenter::yLabel(const QString& type) const {
     const MeasurementKindInfo* kind = find_kind(type);
     return kind ? kind->y_axis_title : QString("Counts");
 }
 
-void MeasurePlotHandler::measurementTypeChanged(const QString& type) {
+void MeasurePlotPresenter::measurementTypeChanged(const QString& type) {
     plot->setAxisLabel(PlotAxis::Left, yLabel(type));
 }

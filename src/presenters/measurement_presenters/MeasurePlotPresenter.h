@@ -25,12 +25,12 @@ QPen spectrum_pen(const Spectrum& spectrum, int width);
 // whose list entries are checked, the lines that keep the x range over all of them, and the
 // left axis title of the type on show. It makes and owns the curve item of every spectrum it is
 // given, on the GUI thread; the spectra themselves hold only their values.
-class MeasurePlotHandler : public QObject {
+class MeasurePlotPresenter : public QObject {
     Q_OBJECT
 
 public:
-    explicit MeasurePlotHandler(MeasurePlotBox* view, QObject* parent = nullptr);
-    ~MeasurePlotHandler() override;
+    explicit MeasurePlotPresenter(MeasurePlotBox* view, QObject* parent = nullptr);
+    ~MeasurePlotPresenter() override;
 
     void initialisePlot(double start, double end);
     void newMeasurement(const QString& colour, bool is_reference);

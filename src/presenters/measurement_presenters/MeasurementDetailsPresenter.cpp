@@ -7,23 +7,23 @@
 
 #include <QTextDocument>
 
-MeasurementDetailsHandler::MeasurementDetailsHandler(DetailsView* details_view,
-                                                     SettingsView* settings_view,
-                                                     QTableView* data_table, QObject* parent)
+MeasurementDetailsPresenter::MeasurementDetailsPresenter(DetailsView* details_view,
+                                                         SettingsView* settings_view,
+                                                         QTableView* data_table, QObject* parent)
     : QObject(parent), details_view(details_view), settings_view(settings_view),
       data_table(data_table) {
     connect(details_view->name_line, &SaveLineEdit::editingFinished, this,
-            &MeasurementDetailsHandler::_nameEdited);
+            &MeasurementDetailsPresenter::_nameEdited);
     connect(details_view->colour_widget, &ColourWidget::changed_signal, this,
             [this] { emit colour_signal(this->details_view->colour_widget->colour()); });
     connect(details_view->notes_text, &TextEditEditingFinished::editing_finished, this,
-            &MeasurementDetailsHandler::_notesEdited);
+            &MeasurementDetailsPresenter::_notesEdited);
     for (ReferenceComboBox* box : details_view->referenceBoxes())
         connect(box, &ReferenceComboBox::activated, this,
-                &MeasurementDetailsHandler::_referenceChosen);
+                &MeasurementDetailsPresenter::_referenceChosen);
 }
 
-void MeasurementDetailsHandler::_referenceChosen(int row) {
+void MeasurementDetailsPresenter::_referenceChosen(int row) {
     ReferenceComboBox* box = details_view->reference_box();
     if (!box)
         return;
@@ -32,51 +32,51 @@ void MeasurementDetailsHandler::_referenceChosen(int row) {
     emit reference_signal(data.isValid() ? data.toInt() : -1);
 }
 
-void MeasurementDetailsHandler::_nameEdited() {
+void MeasurementDetailsPresenter::_nameEdited() {
     details_view->name_line->setModified(false);
     emit name_signal(details_view->name_line->text().trimmed());
 }
 
-void MeasurementDetailsHandler::_notesEdited() {
+void MeasurementDetailsPresenter::_notesEdited() {
     details_view->notes_text->document()->setModified(false);
     emit notes_signal(details_view->notes_text->toPlainText());
 }
 
-void MeasurementDetailsHandler::commitEdits() {
+void MeasurementDetailsPresenter::commitEdits() {
     if (details_view->name_line->isModified())
         _nameEdited();
     if (details_view->notes_text->document()->isModified())
         _notesEdited();
 }
 
-void MeasurementDetailsHandler::setNewDetails(const SpectrumPtr& spectrum) {
+void MeasurementDetailsPresenter::setNewDetails(const SpectrumPtr& spectrum) {
     details_view->setDetails(spectrum);
     settings_view->setSettings(spectrum->settings);
 }
 
-void MeasurementDetailsHandler::setName(const QString& name) {
+void MeasurementDetailsPresenter::setName(const QString& name) {
     details_view->name_line->setText(name);
 }
 
-void MeasurementDetailsHandler::setReference(const QString& type, std::optional<int> index) {
+void MeasurementDetailsPresenter::setReference(const QString& type, std::optional<int> index) {
     ReferenceComboBox* box = details_view->getReferenceBox(type);
     box->setCurrentIndex(index ? box->rowOf(*index) : 0);
 }
 
-void MeasurementDetailsHandler::addReference(const SpectrumPtr& spectrum) {
+void MeasurementDetailsPresenter::addReference(const SpectrumPtr& spectrum) {
     details_view->getReferenceBox(spectrum->measurement_type)
         ->addItem(make_icon(find_kind(spectrum->measurement_type)->icon, QColor(spectrum->colour)),
                   spectrum->name, spectrum->index.value_or(0));
 }
 
-void MeasurementDetailsHandler::deleteReference(const QString& type, int index) {
+void MeasurementDetailsPresenter::deleteReference(const QString& type, int index) {
     ReferenceComboBox* box = details_view->getReferenceBox(type);
     const int row = box->rowOf(index);
     if (row >= 0)
         box->removeItem(row);
 }
 
-void MeasurementDetailsHandler::updateReferenceName(int index, const QString& name) {
+void MeasurementDetailsPresenter::updateReferenceName(int index, const QString& name) {
     ReferenceComboBox* box = details_view->reference_box();
     if (!box)
         return;
@@ -85,8 +85,8 @@ void MeasurementDetailsHandler::updateReferenceName(int index, const QString& na
         box->setItemText(row, name);
 }
 
-void MeasurementDetailsHandler::updateReferenceColour(const QString& type, int index,
-                                                      const QString& colour) {
+void MeasurementDetailsPresenter::updateReferenceColour(const QString& type, int index,
+                                                        const QString& colour) {
     ReferenceComboBox* box = details_view->getReferenceBox(type);
     const int row = box->rowOf(index);
     if (row >= 0)

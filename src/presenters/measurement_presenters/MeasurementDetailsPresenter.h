@@ -12,12 +12,12 @@ class SettingsView;
 
 // Fills the details and settings views with the selected spectrum and turns the user's edits
 // there into signals; the list presenter applies them.
-class MeasurementDetailsHandler : public QObject {
+class MeasurementDetailsPresenter : public QObject {
     Q_OBJECT
 
 public:
-    MeasurementDetailsHandler(DetailsView* details_view, SettingsView* settings_view,
-                              QTableView* data_table, QObject* parent = nullptr);
+    MeasurementDetailsPresenter(DetailsView* details_view, SettingsView* settings_view,
+                                QTableView* data_table, QObject* parent = nullptr);
 
     void setNewDetails(const SpectrumPtr& spectrum);
     // Reports a name or notes being typed, before the panel shows another spectrum.

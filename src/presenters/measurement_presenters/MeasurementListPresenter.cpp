@@ -21,11 +21,11 @@
 
 #include <algorithm>
 
-MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QObject* parent)
+MeasurementListPresenter::MeasurementListPresenter(MeasurementListSideBar* view, QObject* parent)
     : QObject(parent), view(view), tool_bar(view->list_tool_bar), list_view(view->list_view),
       data_table(view->data_table),
-      details_presenter(new MeasurementDetailsHandler(view->details_view, view->settings_view,
-                                                      view->data_table, this)),
+      details_presenter(new MeasurementDetailsPresenter(view->details_view, view->settings_view,
+                                                        view->data_table, this)),
       list_model(new MeasurementList(this)), last_dir(QDir::homePath()),
       saver_(new SpectrumSaver(SpectrumSaver::Recording::OffThread, this)) {
     list_model->setIconMaker([](const Spectrum& spectrum) -> QVariant {
@@ -36,42 +36,42 @@ MeasurementListHandler::MeasurementListHandler(MeasurementListSideBar* view, QOb
     list_view->setModel(list_model);
 
     connect(view, &MeasurementListSideBar::copy_data_signal, this,
-            &MeasurementListHandler::copyTableData);
+            &MeasurementListPresenter::copyTableData);
     connect(view, &MeasurementListSideBar::copy_list_signal, this,
-            &MeasurementListHandler::copyListEntries);
+            &MeasurementListPresenter::copyListEntries);
     connect(list_view, &MeasurementListView::selected_index_changed, this,
-            &MeasurementListHandler::_selectionChanged);
+            &MeasurementListPresenter::_selectionChanged);
     connect(list_model, &MeasurementList::check_state_changed, this,
-            &MeasurementListHandler::_checkStateChanged);
+            &MeasurementListPresenter::_checkStateChanged);
     connect(tool_bar->delete_action, &QAction::triggered, this,
-            &MeasurementListHandler::deleteSpectra);
+            &MeasurementListPresenter::deleteSpectra);
     connect(tool_bar->deselect_all_action, &QAction::triggered, list_view,
             &MeasurementListView::clearSelection);
     connect(tool_bar->select_all_action, &QAction::triggered, list_view,
             &MeasurementListView::selectAll);
     connect(tool_bar->save_action, &QAction::triggered, this, [this] { saveSpectraData(); });
-    connect(details_presenter, &MeasurementDetailsHandler::name_signal, this,
-            &MeasurementListHandler::nameChanged);
-    connect(details_presenter, &MeasurementDetailsHandler::colour_signal, this,
-            &MeasurementListHandler::colourChanged);
-    connect(details_presenter, &MeasurementDetailsHandler::notes_signal, this,
-            &MeasurementListHandler::notesChanged);
-    connect(details_presenter, &MeasurementDetailsHandler::reference_signal, this,
-            &MeasurementListHandler::referenceChanged);
-    connect(saver_, &SpectrumSaver::saved_signal, this, &MeasurementListHandler::_spectrumSaved);
+    connect(details_presenter, &MeasurementDetailsPresenter::name_signal, this,
+            &MeasurementListPresenter::nameChanged);
+    connect(details_presenter, &MeasurementDetailsPresenter::colour_signal, this,
+            &MeasurementListPresenter::colourChanged);
+    connect(details_presenter, &MeasurementDetailsPresenter::notes_signal, this,
+            &MeasurementListPresenter::notesChanged);
+    connect(details_presenter, &MeasurementDetailsPresenter::reference_signal, this,
+            &MeasurementListPresenter::referenceChanged);
+    connect(saver_, &SpectrumSaver::saved_signal, this, &MeasurementListPresenter::_spectrumSaved);
     connect(saver_, &SpectrumSaver::save_failed_signal, this,
             [this](const SpectrumPtr& spectrum) { not_saved_ << spectrum->name; });
     connect(saver_, &SpectrumSaver::recorded_signal, this,
             [this](const QString& path) { _recordFinished(path, {}); });
     connect(saver_, &SpectrumSaver::not_recorded_signal, this,
-            &MeasurementListHandler::_recordFinished);
+            &MeasurementListPresenter::_recordFinished);
 }
 
-SpectrumPtr MeasurementListHandler::current_spectrum() const {
+SpectrumPtr MeasurementListPresenter::current_spectrum() const {
     return current_index.isValid() ? list_model->getData(current_index.row()) : nullptr;
 }
 
-void MeasurementListHandler::newSpectrum(const SpectrumPtr& spectrum) {
+void MeasurementListPresenter::newSpectrum(const SpectrumPtr& spectrum) {
     // A name or note being typed belongs to the spectrum shown now, not to the new one.
     details_presenter->commitEdits();
     list_model->addRow(spectrum);
@@ -81,7 +81,7 @@ void MeasurementListHandler::newSpectrum(const SpectrumPtr& spectrum) {
         details_presenter->addReference(spectrum);
 }
 
-void MeasurementListHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool saved) {
+void MeasurementListPresenter::addSpectra(const QList<SpectrumPtr>& spectra, bool saved) {
     if (spectra.isEmpty())
         return;
     details_presenter->commitEdits();
@@ -96,8 +96,8 @@ void MeasurementListHandler::addSpectra(const QList<SpectrumPtr>& spectra, bool 
     list_view->scrollToBottom();
 }
 
-void MeasurementListHandler::_selectionChanged(const QModelIndexList& selected,
-                                               const QModelIndexList& deselected) {
+void MeasurementListPresenter::_selectionChanged(const QModelIndexList& selected,
+                                                 const QModelIndexList& deselected) {
     for (const SpectrumPtr& spectrum : list_model->getMultiple(deselected))
         emit pen_signal(spectrum, 2);
     for (const SpectrumPtr& spectrum : list_model->getMultiple(selected))
@@ -118,13 +118,13 @@ void MeasurementListHandler::_selectionChanged(const QModelIndexList& selected,
         emit type_signal(spectrum->measurement_type);
 }
 
-void MeasurementListHandler::measurementStarted() {
+void MeasurementListPresenter::measurementStarted() {
     for (const SpectrumPtr& spectrum :
          list_model->getMultiple(list_view->selectionModel()->selectedIndexes()))
         emit pen_signal(spectrum, 2);
 }
 
-void MeasurementListHandler::_checkStateChanged(const SpectrumPtr& spectrum) {
+void MeasurementListPresenter::_checkStateChanged(const SpectrumPtr& spectrum) {
     emit spectrum_state_signal(spectrum);
     if (spectrum->displayed) {
         emit type_signal(spectrum->measurement_type);
@@ -139,7 +139,7 @@ void MeasurementListHandler::_checkStateChanged(const SpectrumPtr& spectrum) {
     emit type_signal(checked.first()->measurement_type);
 }
 
-void MeasurementListHandler::measurementTypeChanged(const QString& type) {
+void MeasurementListPresenter::measurementTypeChanged(const QString& type) {
     for (const SpectrumPtr& spectrum : list_model->getCheckedSpectra()) {
         if (spectrum->measurement_type == type)
             continue;
@@ -149,16 +149,16 @@ void MeasurementListHandler::measurementTypeChanged(const QString& type) {
     }
 }
 
-SpectrumPtr MeasurementListHandler::getReference(int index) const {
+SpectrumPtr MeasurementListPresenter::getReference(int index) const {
     return list_model->getDataByMeasureIndex(index);
 }
 
-void MeasurementListHandler::setSelected(int index) {
+void MeasurementListPresenter::setSelected(int index) {
     if (const auto position = list_model->getPositionByMeasureIndex(index))
         list_view->setCurrentIndex(*position);
 }
 
-void MeasurementListHandler::deleteSpectra() {
+void MeasurementListPresenter::deleteSpectra() {
     const QModelIndexList rows = list_view->selectionModel()->selectedRows();
     if (rows.isEmpty() || !view->showDeleteConfirmation())
         return;
@@ -172,7 +172,7 @@ void MeasurementListHandler::deleteSpectra() {
     emit deleted_signal(spectra);
 }
 
-void MeasurementListHandler::nameChanged(const QString& new_name) {
+void MeasurementListPresenter::nameChanged(const QString& new_name) {
     const SpectrumPtr spectrum = current_spectrum();
     if (!spectrum || new_name.isEmpty())
         return;
@@ -193,7 +193,7 @@ void MeasurementListHandler::nameChanged(const QString& new_name) {
     }
 }
 
-void MeasurementListHandler::colourChanged(const QString& new_colour) {
+void MeasurementListPresenter::colourChanged(const QString& new_colour) {
     const SpectrumPtr spectrum = current_spectrum();
     if (!spectrum || new_colour.isEmpty() || new_colour == spectrum->colour)
         return;
@@ -207,7 +207,7 @@ void MeasurementListHandler::colourChanged(const QString& new_colour) {
     }
 }
 
-void MeasurementListHandler::notesChanged(const QString& text) {
+void MeasurementListPresenter::notesChanged(const QString& text) {
     const SpectrumPtr spectrum = current_spectrum();
     if (!spectrum || text == spectrum->notes)
         return;
@@ -219,7 +219,7 @@ void MeasurementListHandler::notesChanged(const QString& text) {
     spectrum->notes = text;
 }
 
-void MeasurementListHandler::referenceChanged(int index) {
+void MeasurementListPresenter::referenceChanged(int index) {
     const SpectrumPtr spectrum = current_spectrum();
     if (!spectrum)
         return;
@@ -255,13 +255,13 @@ void MeasurementListHandler::referenceChanged(int index) {
     recalculatePlot(spectrum);
 }
 
-void MeasurementListHandler::recalculatePlot(const SpectrumPtr& spectrum) {
+void MeasurementListPresenter::recalculatePlot(const SpectrumPtr& spectrum) {
     spectrum->recomputeValues();
     emit values_signal(spectrum);
 }
 
-bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& indexes,
-                                             const std::optional<QString>& folder) {
+bool MeasurementListPresenter::saveSpectraData(const std::optional<QList<int>>& indexes,
+                                               const std::optional<QString>& folder) {
     QList<SpectrumPtr> spectra;
     if (!indexes) {
         QModelIndexList rows = list_view->selectionModel()->selectedRows();
@@ -294,14 +294,14 @@ bool MeasurementListHandler::saveSpectraData(const std::optional<QList<int>>& in
     return false;
 }
 
-void MeasurementListHandler::_spectrumSaved(const SpectrumPtr& spectrum, const QString& path) {
+void MeasurementListPresenter::_spectrumSaved(const SpectrumPtr& spectrum, const QString& path) {
     list_model->setSaved(spectrum);
     emit saved_signal(spectrum);
     ++records_pending_;
     recording_names_.insert(path, spectrum->name);
 }
 
-void MeasurementListHandler::_recordFinished(const QString& path, const QString& failure) {
+void MeasurementListPresenter::_recordFinished(const QString& path, const QString& failure) {
     const QString name = recording_names_.take(path);
     if (!failure.isEmpty()) {
         unlogged_ << name;
@@ -313,11 +313,11 @@ void MeasurementListHandler::_recordFinished(const QString& path, const QString&
     unlogged_.clear();
 }
 
-bool MeasurementListHandler::hasUnsavedSpectra() const {
+bool MeasurementListPresenter::hasUnsavedSpectra() const {
     return list_model->hasUnsaved();
 }
 
-void MeasurementListHandler::copyTableData() {
+void MeasurementListPresenter::copyTableData() {
     if (!data_table->selectionModel())
         return;
     QModelIndexList cells = data_table->selectionModel()->selectedIndexes();
@@ -337,7 +337,7 @@ void MeasurementListHandler::copyTableData() {
     QApplication::clipboard()->setText(text);
 }
 
-void MeasurementListHandler::copyListEntries() {
+void MeasurementListPresenter::copyListEntries() {
     QModelIndexList rows = list_view->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
@@ -349,13 +349,13 @@ void MeasurementListHandler::copyListEntries() {
     QApplication::clipboard()->setText(names.join('\n'));
 }
 
-void MeasurementListHandler::writeSidebarConfig() {
+void MeasurementListPresenter::writeSidebarConfig() {
     TabSettings settings;
     settings.setLastDir(last_dir);
     settings.setSidebarSplitter(view->splitter->sizes());
 }
 
-void MeasurementListHandler::readSidebarConfig() {
+void MeasurementListPresenter::readSidebarConfig() {
     TabSettings settings;
     last_dir = settings.lastDir();
     if (const auto sizes = settings.sidebarSplitter())

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class MeasurementDetailsHandler;
+class MeasurementDetailsPresenter;
 class SpectrumSaver;
 class MeasurementList;
 class MeasurementListSideBar;
@@ -22,7 +22,7 @@ class QTableView;
 
 // The spectrum list of the measurement tab: selection, check boxes, the edits made in the
 // details panel, deleting, copying table data and saving spectra as CSV files.
-class MeasurementListHandler : public QObject {
+class MeasurementListPresenter : public QObject {
     Q_OBJECT
 
 public:
@@ -36,7 +36,7 @@ public:
     // "{names}" are the spectra saved but not recorded, "{reason}" the log's failure.
     static constexpr const char* NOT_LOGGED_WARNING = user_texts::SPECTRA_NOT_RECORDED;
 
-    explicit MeasurementListHandler(MeasurementListSideBar* view, QObject* parent = nullptr);
+    explicit MeasurementListPresenter(MeasurementListSideBar* view, QObject* parent = nullptr);
 
     void newSpectrum(const SpectrumPtr& spectrum);
     // Appends spectra that did not come from a scan (reopened files, recovered scans) and
@@ -75,7 +75,7 @@ public:
     ListToolBar* const tool_bar;
     MeasurementListView* const list_view;
     QTableView* const data_table;
-    MeasurementDetailsHandler* const details_presenter;
+    MeasurementDetailsPresenter* const details_presenter;
     MeasurementList* const list_model;
     QPersistentModelIndex current_index;
     QString last_dir;

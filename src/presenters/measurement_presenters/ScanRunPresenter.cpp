@@ -40,8 +40,8 @@ constexpr auto JOURNAL_SYNC = ScanJournal::Sync::Disk;
 } // namespace
 
 ScanRunPresenter::ScanRunPresenter(MeasurementTab* view, QThreadPool* thread_pool,
-                                   MeasurementListHandler* list_presenter,
-                                   MeasurePlotHandler* plot_presenter, UnsavedJournals* journals,
+                                   MeasurementListPresenter* list_presenter,
+                                   MeasurePlotPresenter* plot_presenter, UnsavedJournals* journals,
                                    QObject* parent)
     : QObject(parent), view(view), options_bar(view->options_bar), periodic_bar(view->periodic_bar),
       auto_save_bar(view->auto_save_bar),
@@ -201,7 +201,7 @@ void ScanRunPresenter::_connectTask(const BaseMeasurement& task) {
     connect(signals_, &MeasurementSignals::count_warning_signal, this,
             &ScanRunPresenter::_saturationWarning);
     connect(signals_, &MeasurementSignals::data_signal, plot_presenter,
-            &MeasurePlotHandler::plotData);
+            &MeasurePlotPresenter::plotData);
     connect(signals_, &MeasurementSignals::data_signal, this, &ScanRunPresenter::_pointMeasured);
     connect(signals_, &MeasurementSignals::error_signal, this, &ScanRunPresenter::_error);
     connect(signals_, &MeasurementSignals::unhandled_signal, this, &ScanRunPresenter::_error);
@@ -209,7 +209,7 @@ void ScanRunPresenter::_connectTask(const BaseMeasurement& task) {
             &ScanRunPresenter::_measurementFinished);
     connect(signals_, &MeasurementSignals::message_signal, this, &ScanRunPresenter::message_signal);
     connect(signals_, &MeasurementSignals::new_signal, plot_presenter,
-            &MeasurePlotHandler::newMeasurement);
+            &MeasurePlotPresenter::newMeasurement);
     connect(signals_, &MeasurementSignals::new_signal, this, &ScanRunPresenter::_newScan);
     connect(signals_, &MeasurementSignals::spectrum_signal, this,
             &ScanRunPresenter::_spectrumComplete);

@@ -15,8 +15,8 @@
 
 class AutoSaveBar;
 class BaseMeasurement;
-class MeasurePlotHandler;
-class MeasurementListHandler;
+class MeasurePlotPresenter;
+class MeasurementListPresenter;
 class MeasurementTab;
 class MeasurementToolBar;
 class OptionsToolBar;
@@ -47,7 +47,7 @@ public:
     // The list and plot presenters show the finished spectra; `journals` keeps the journal of
     // each listed spectrum until it is saved. None of them is owned.
     ScanRunPresenter(MeasurementTab* view, QThreadPool* thread_pool,
-                     MeasurementListHandler* list_presenter, MeasurePlotHandler* plot_presenter,
+                     MeasurementListPresenter* list_presenter, MeasurePlotPresenter* plot_presenter,
                      UnsavedJournals* journals, QObject* parent = nullptr);
     ~ScanRunPresenter() override;
 
@@ -106,8 +106,8 @@ private:
     AutoSaveBar* const auto_save_bar;
     MeasurementToolBar* current_bar;
     QThreadPool* const thread_pool;
-    MeasurementListHandler* const list_presenter;
-    MeasurePlotHandler* const plot_presenter;
+    MeasurementListPresenter* const list_presenter;
+    MeasurePlotPresenter* const plot_presenter;
     UnsavedJournals* const journals;
     std::optional<TavrelFluorometerDetails> current_device;
     std::shared_ptr<BaseMeasurement> measurement_model;

@@ -35,14 +35,14 @@ class ControlTab : public testing::Test {
 protected:
     explicit ControlTab(sim::InstrumentKind kind = sim::InstrumentKind::Spectrofluorometer)
         : instrument(kind) {
-        presenter = std::make_unique<ControlHandler>(&view, &pool, &session);
-        QObject::connect(presenter.get(), &ControlHandler::comm_error_signal, &view,
+        presenter = std::make_unique<ControlPresenter>(&view, &pool, &session);
+        QObject::connect(presenter.get(), &ControlPresenter::comm_error_signal, &view,
                          [this] { events << "comm_error"; });
         QObject::connect(&session, &InstrumentSession::disconnected, &view,
                          [this] { events << "disconnect"; });
         QObject::connect(&session, &InstrumentSession::scanGranted, &view,
                          [this] { events << "pause"; });
-        QObject::connect(presenter.get(), &ControlHandler::warning_signal, &view,
+        QObject::connect(presenter.get(), &ControlPresenter::warning_signal, &view,
                          [this](const QString& text) { events << "warning:" + text; });
     }
     ~ControlTab() override {
@@ -74,7 +74,7 @@ protected:
     QThreadPool pool;
     InstrumentSession session;
     ControlArea view;
-    std::unique_ptr<ControlHandler> presenter;
+    std::unique_ptr<ControlPresenter> presenter;
     QStringList events;
 };
 
@@ -195,7 +195,7 @@ TEST_F(ControlTab, AFailedLightQueryWarnsAndTheWorkerRecovers) {
 
 TEST_F(ControlTab, DetectorPanelsRecordTheirFilesWithTheConnectedInstrument) {
     connectInstrument();
-    for (PhotodetectorHandler* panel :
+    for (PhotodetectorPresenter* panel :
          {presenter->absorb_pd_presenter, presenter->emit_pd_presenter})
         EXPECT_EQ(panel->instrument(), std::optional(instrument.device()));
     presenter->disconnectDevice();

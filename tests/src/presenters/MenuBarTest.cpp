@@ -31,7 +31,7 @@ QImage iconImage(const QIcon& icon) {
 class MenuBarTest : public testing::Test {
 protected:
     MenuBar view;
-    MenuBarHandler presenter{&view};
+    MenuBarPresenter presenter{&view};
 };
 
 } // namespace
@@ -64,14 +64,15 @@ TEST_F(MenuBarTest, FluorescenceEntriesFollowTheDevice) {
 
 TEST_F(MenuBarTest, EntriesEmitTheirSignals) {
     QStringList emitted;
-    QObject::connect(&presenter, &MenuBarHandler::measurement_signal,
+    QObject::connect(&presenter, &MenuBarPresenter::measurement_signal,
                      [&](const QString& type) { emitted << type; });
-    QObject::connect(&presenter, &MenuBarHandler::search_signal, [&] { emitted << "search"; });
-    QObject::connect(&presenter, &MenuBarHandler::connect_signal, [&] { emitted << "connect"; });
-    QObject::connect(&presenter, &MenuBarHandler::periodic_signal, [&] { emitted << "periodic"; });
-    QObject::connect(&presenter, &MenuBarHandler::auto_save_signal, [&] { emitted << "save"; });
-    QObject::connect(&presenter, &MenuBarHandler::theme_signal, [&] { emitted << "theme"; });
-    QObject::connect(&presenter, &MenuBarHandler::update_signal, [&] { emitted << "update"; });
+    QObject::connect(&presenter, &MenuBarPresenter::search_signal, [&] { emitted << "search"; });
+    QObject::connect(&presenter, &MenuBarPresenter::connect_signal, [&] { emitted << "connect"; });
+    QObject::connect(&presenter, &MenuBarPresenter::periodic_signal,
+                     [&] { emitted << "periodic"; });
+    QObject::connect(&presenter, &MenuBarPresenter::auto_save_signal, [&] { emitted << "save"; });
+    QObject::connect(&presenter, &MenuBarPresenter::theme_signal, [&] { emitted << "theme"; });
+    QObject::connect(&presenter, &MenuBarPresenter::update_signal, [&] { emitted << "update"; });
     for (QAction* action :
          {view.search_action, view.connect_action, view.typeAction(MeasurementKind::Excitation),
           view.typeAction(MeasurementKind::Absorbance), view.repeat_action, view.auto_save_action,
@@ -87,7 +88,7 @@ TEST_F(MenuBarTest, DebugLoggingSwitchChangesTheLevel) {
     const QString path = test_support::temporaryFolder() + "/debug.log";
     configure_logging(path, LogLevel::Debug);
     MenuBar debug_view;
-    MenuBarHandler debug_presenter(&debug_view);
+    MenuBarPresenter debug_presenter(&debug_view);
     EXPECT_TRUE(debug_view.debug_action->isChecked());
     debug_view.debug_action->trigger(); // unchecks
     EXPECT_EQ(log_level(), LogLevel::Info);
@@ -109,7 +110,7 @@ TEST_F(MenuBarTest, UpdateOnStartupRoundTripsThroughTheSettings) {
     EXPECT_TRUE(
         open_settings().value("src.presenters.MenuBarPresenter/update_on_startup").toBool());
     MenuBar next_view;
-    MenuBarHandler next(&next_view);
+    MenuBarPresenter next(&next_view);
     EXPECT_TRUE(next.readMenuConfig());
     EXPECT_TRUE(next_view.start_up_action->isChecked());
     open_settings().clear();

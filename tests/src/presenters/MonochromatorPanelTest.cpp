@@ -19,9 +19,9 @@ namespace {
 class MonochromatorPanel : public testing::Test {
 protected:
     explicit MonochromatorPanel(int device_no = 1) : view(device_no), presenter(&view) {
-        QObject::connect(&presenter, &MonochromatorHandler::wavelength_signal, &presenter,
+        QObject::connect(&presenter, &MonochromatorPresenter::wavelength_signal, &presenter,
                          [this](double w) { requests << QString("wavelength:%1").arg(w); });
-        QObject::connect(&presenter, &MonochromatorHandler::off_signal, &presenter,
+        QObject::connect(&presenter, &MonochromatorPresenter::off_signal, &presenter,
                          [this] { requests << "off"; });
     }
     void typeAndEnter(const QString& text) {
@@ -33,7 +33,7 @@ protected:
     void clickSwitch() { view.main_tool_bar->power_switch->click(); }
 
     MonochromatorWidget view;
-    MonochromatorHandler presenter;
+    MonochromatorPresenter presenter;
     QStringList requests;
 };
 

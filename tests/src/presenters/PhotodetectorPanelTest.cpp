@@ -60,7 +60,7 @@ protected:
     }
 
     PhotodetectorWidget view;
-    PhotodetectorHandler presenter;
+    PhotodetectorPresenter presenter;
 };
 
 QByteArray contents(const QString& path) {
@@ -149,7 +149,7 @@ TEST_F(PhotodetectorPanel, ClearingAsksFirstAndOnlyWhenThereIsData) {
     EXPECT_EQ(presenter.signal_data().size(), 0u);
     EXPECT_EQ(plotted().size(), 0);
     EXPECT_EQ(lcd(view.data_display->max_lcd), 0);
-    EXPECT_EQ(presenter.max_count(), PhotodetectorHandler::MAX_SENTINEL);
+    EXPECT_EQ(presenter.max_count(), PhotodetectorPresenter::MAX_SENTINEL);
     receive({4});
     EXPECT_EQ(lcd(view.data_display->min_lcd), 4);
 }
@@ -157,7 +157,7 @@ TEST_F(PhotodetectorPanel, ClearingAsksFirstAndOnlyWhenThereIsData) {
 TEST_F(PhotodetectorPanel, SavesCountsAsCsvOrTabTextWithTheFilterSuffix) {
     const QString folder = test_support::temporaryFolder();
     presenter.set_last_dir(folder);
-    QSignalSpy messages(&presenter, &PhotodetectorHandler::message_signal);
+    QSignalSpy messages(&presenter, &PhotodetectorPresenter::message_signal);
     receive({12, 7, 30});
 
     saveAs(folder, "a.csv", "*.csv");
@@ -198,8 +198,8 @@ TEST_F(PhotodetectorPanel, AFailedSaveIsReportedNotPassedOffAsSuccess) {
     // folder such as /proc: the file dialog would sniff its files, and some never answer.)
     const QString refused = test_support::temporaryFolder() + "/missing";
     presenter.set_last_dir(refused);
-    QSignalSpy failures(&presenter, &PhotodetectorHandler::save_failed_signal);
-    QSignalSpy messages(&presenter, &PhotodetectorHandler::message_signal);
+    QSignalSpy failures(&presenter, &PhotodetectorPresenter::save_failed_signal);
+    QSignalSpy messages(&presenter, &PhotodetectorPresenter::message_signal);
     receive({1, 2});
     saveAs(refused, "x.csv", "*.csv");
     ASSERT_EQ(failures.size(), 1);
@@ -217,7 +217,7 @@ TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
     instrument.product_id = "SPF";
     instrument.serial_no = 77;
     presenter.setInstrument(instrument);
-    QSignalSpy failures(&presenter, &PhotodetectorHandler::save_failed_signal);
+    QSignalSpy failures(&presenter, &PhotodetectorPresenter::save_failed_signal);
     receive({5, 6});
     saveAs(folder, "counts.txt", "*.txt");
     // The entry is written off the GUI thread.
@@ -243,9 +243,9 @@ TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
 }
 
 TEST_F(PhotodetectorPanel, ButtonsReportUserClicksOnly) {
-    QSignalSpy reads(&presenter, &PhotodetectorHandler::read_toggle_signal);
-    QSignalSpy compensation(&presenter, &PhotodetectorHandler::temp_comp_signal);
-    QSignalSpy baseline(&presenter, &PhotodetectorHandler::auto_baseline_signal);
+    QSignalSpy reads(&presenter, &PhotodetectorPresenter::read_toggle_signal);
+    QSignalSpy compensation(&presenter, &PhotodetectorPresenter::temp_comp_signal);
+    QSignalSpy baseline(&presenter, &PhotodetectorPresenter::auto_baseline_signal);
     CheckableControlButton* play = view.plot_control->play_pause_button;
     play->click();
     EXPECT_EQ(play->toolTip(), "Stop reading from the SiPM.");

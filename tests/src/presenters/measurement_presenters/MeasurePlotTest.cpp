@@ -16,7 +16,7 @@ namespace {
 
 struct Plot {
     MeasurePlotBox box;
-    MeasurePlotHandler handler{&box};
+    MeasurePlotPresenter handler{&box};
 
     std::pair<double, double> lines() const { return {box.min_line->pos(), box.max_line->pos()}; }
     bool onRight(const SpectrumPtr& spectrum) const {
@@ -82,7 +82,7 @@ TEST(MeasurePlot, CurveFollowsItsItemAndReportsClicksByMeasurementIndex) {
     EXPECT_EQ(curve->pen(), spectrum_pen(*spectrum, 4));
     EXPECT_FALSE(curve->isVisible());
 
-    QSignalSpy clicks(&plot.handler, &MeasurePlotHandler::curve_clicked_signal);
+    QSignalSpy clicks(&plot.handler, &MeasurePlotPresenter::curve_clicked_signal);
     emit curve->clicked(curve);
     ASSERT_EQ(clicks.size(), 1);
     EXPECT_EQ(clicks[0][0].toInt(), 7);

@@ -41,9 +41,9 @@ namespace {
 
 struct List {
     MeasurementListSideBar view;
-    MeasurementListHandler handler{&view};
-    QSignalSpy warnings{&handler, &MeasurementListHandler::warning_signal};
-    QSignalSpy types{&handler, &MeasurementListHandler::type_signal};
+    MeasurementListPresenter handler{&view};
+    QSignalSpy warnings{&handler, &MeasurementListPresenter::warning_signal};
+    QSignalSpy types{&handler, &MeasurementListPresenter::type_signal};
 
     // The width the list last asked the plot to draw each spectrum's curve with.
     QHash<const Spectrum*, int> pen_widths;
@@ -51,7 +51,7 @@ struct List {
     List() {
         view.show();
         QObject::connect(
-            &handler, &MeasurementListHandler::pen_signal,
+            &handler, &MeasurementListPresenter::pen_signal,
             [this](const SpectrumPtr& spectrum, int width) { pen_widths[spectrum.get()] = width; });
     }
     int penWidth(const SpectrumPtr& spectrum) const { return pen_widths.value(spectrum.get()); }
@@ -110,7 +110,7 @@ TEST(MeasurementList, NewSpectrumIsSelectedAloneDrawnThickAndShownInDetails) {
 TEST(MeasurementList, EditsInTheDetailsReachTheSpectrumItsRowAndItsCurve) {
     List list;
     const SpectrumPtr reference = list.add(makeSpectrum("Transmission", 1, 400, 402, true));
-    QSignalSpy updated(&list.handler, &MeasurementListHandler::ref_updated_signal);
+    QSignalSpy updated(&list.handler, &MeasurementListPresenter::ref_updated_signal);
     // Showing the spectrum stores its colour in the panel's upper-case form.
     EXPECT_EQ(reference->colour, "#12AB34");
 
@@ -156,9 +156,9 @@ TEST(MeasurementList, ReferenceChoiceGoesByTheEntrysDataAndRefusesMismatches) {
         QString warning;
     };
     const Case refused[] = {
-        {2, MeasurementListHandler::LENGTH_WARNING},
-        {3, MeasurementListHandler::WAVELENGTH_WARNING},
-        {4, MeasurementListHandler::SELF_REFERENCE_WARNING},
+        {2, MeasurementListPresenter::LENGTH_WARNING},
+        {3, MeasurementListPresenter::WAVELENGTH_WARNING},
+        {4, MeasurementListPresenter::SELF_REFERENCE_WARNING},
         {99, {}}, // no longer listed: nothing changes
     };
     for (const Case& c : refused) {
@@ -183,7 +183,7 @@ TEST(MeasurementList, CheckBoxesSetTheAxisTypeWhenTheCheckedSpectraAgree) {
     list.add(makeSpectrum("Absorbance", 1, 400, 402));
     list.add(makeSpectrum("Absorbance", 2, 400, 402));
     list.add(makeSpectrum("Transmission", 3, 400, 402));
-    QSignalSpy states(&list.handler, &MeasurementListHandler::spectrum_state_signal);
+    QSignalSpy states(&list.handler, &MeasurementListPresenter::spectrum_state_signal);
     MeasurementList* model = list.handler.list_model;
 
     list.types.clear();
@@ -450,7 +450,7 @@ TEST(MeasurementList, DeletingAfterYesRemovesRowsAndTheReferenceEntry) {
     const SpectrumPtr reference = list.add(makeSpectrum("Absorbance", 1, 400, 402, true));
     const SpectrumPtr sample = list.add(makeSpectrum("Absorbance", 2, 400, 402));
     sample->reference = reference;
-    QSignalSpy deleted(&list.handler, &MeasurementListHandler::deleted_signal);
+    QSignalSpy deleted(&list.handler, &MeasurementListPresenter::deleted_signal);
 
     list.select(0);
     test_support::ModalAnswerer answerer;
