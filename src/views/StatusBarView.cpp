@@ -35,6 +35,7 @@ StatusBar::StatusBar(QWidget* parent)
     addPermanentWidget(update_label);
 
     // One timer: a later message restarts it, and a link shown meanwhile stops it.
+    clear_timer_->setObjectName(CLEAR_TIMER_NAME);
     clear_timer_->setSingleShot(true);
     clear_timer_->setInterval(CLEAR_DELAY_MS);
     connect(clear_timer_, &QTimer::timeout, this, &StatusBar::clearError);

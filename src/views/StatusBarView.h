@@ -15,6 +15,8 @@ class StatusBar : public QStatusBar {
 public:
     // How long an update check's error or "No update available" stays, ms.
     static constexpr int CLEAR_DELAY_MS = 10000;
+    // The object name of the timer that clears it (so that tests need not wait it out).
+    static constexpr const char* CLEAR_TIMER_NAME = "update_clear_timer";
 
     explicit StatusBar(QWidget* parent = nullptr);
 

@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStringEncoder>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -348,14 +349,22 @@ TEST_F(UpdateCheckTest, EachAnswerGivesItsLabel) {
 
 TEST_F(UpdateCheckTest, ErrorClearsAfterTenSecondsAndALaterLinkStays) {
     open([] { return FluorometerMap{}; });
+    // The test shortens the clearing timer's ten seconds rather than waiting them out.
+    auto* clear_timer = window->status_bar_view->findChild<QTimer*>(StatusBar::CLEAR_TIMER_NAME,
+                                                                    Qt::FindDirectChildrenOnly);
+    ASSERT_NE(clear_timer, nullptr);
     server.answer(404, "");
     EXPECT_EQ(check(), "Error checking for updates");
-    EXPECT_TRUE(waitUntil([&] { return updateText().isEmpty(); }, std::chrono::seconds(12)));
+    EXPECT_TRUE(clear_timer->isActive());
+    EXPECT_EQ(clear_timer->interval(), StatusBar::CLEAR_DELAY_MS);
+    clear_timer->start(20);
+    EXPECT_TRUE(waitUntil([&] { return updateText().isEmpty(); }));
 
     server.answer(200, "1.0.1");
     EXPECT_EQ(check(), "<a href=\"https://www.tavrel.example/pages/software-drivers#lumivane\">"
                        "Version 1.0.1 available</a>");
-    EXPECT_FALSE(waitUntil([&] { return updateText().isEmpty(); }, std::chrono::seconds(11)));
+    EXPECT_FALSE(clear_timer->isActive());
+    EXPECT_FALSE(waitUntil([&] { return updateText().isEmpty(); }, std::chrono::milliseconds(200)));
 }
 
 TEST_F(UpdateCheckTest, ChosenCheckOnStartupRunsWhileTheWindowOpens) {
