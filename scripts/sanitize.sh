@@ -24,8 +24,11 @@ run_kind() {
     esac
     dir=$root/build-$kind
     local started=$SECONDS
+    # -O1 -g1: the build-type flags come after CMAKE_CXX_FLAGS and would otherwise win with -O2 -g;
+    # line tables are all the reports need, and the build is the slow part of a run.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer -O1" \
+        -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
     echo "== $kind: built in $((SECONDS - started)) s"

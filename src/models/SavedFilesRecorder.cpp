@@ -4,6 +4,8 @@
 #include "TavrelCommon/Logging.h"
 #include "util/TaskPool.h"
 
+#include <QRunnable>
+
 namespace {
 Logger logger() {
     static const Logger instance = get_logger("src.models.SavedFilesRecorder");
@@ -42,6 +44,7 @@ void SavedFilesRecorder::record(const QString& file_path,
             },
             Qt::QueuedConnection);
     };
+    QRunnable* runnable = QRunnable::create(std::move(task)); // wrapped before the hand-over
     mark_handed_over();
-    pool_.start(std::move(task));
+    pool_.start(runnable);
 }

@@ -48,8 +48,11 @@ void start_task(QThreadPool& pool, std::shared_ptr<QRunnable> task) {
         // The task may go here, on its own thread, when its owner has already let go.
         run_guarded([&] { task.reset(); });
     };
+    // Wrapped before the hand-over is marked: the wrapper is written here and read (and deleted)
+    // by the pool thread.
+    QRunnable* runnable = QRunnable::create(std::move(body));
     mark_handed_over();
-    pool.start(std::move(body));
+    pool.start(runnable);
 }
 
 void run_guarded(const std::function<void()>& body) noexcept {

@@ -122,6 +122,7 @@ protected:
     }
 
     SimulatedInstrumentFixture instrument;
+    PrivateDataFolder data_folder; // outlives the window
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> messages;
 };

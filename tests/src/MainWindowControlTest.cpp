@@ -35,6 +35,7 @@
 
 using test_support::MessageRecorder;
 using test_support::ModalAnswerer;
+using test_support::PrivateDataFolder;
 using test_support::waitUntil;
 
 namespace {
@@ -120,6 +121,7 @@ protected:
     }
 
     SimulatedInstrumentFixture instrument;
+    PrivateDataFolder data_folder; // outlives the window
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> messages;
 };

@@ -94,6 +94,7 @@ protected:
 
     QStringList journalFiles() const { return QDir(journals).entryList(QDir::Files); }
 
+    PrivateDataFolder data_folder; // outlives the window
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> recorder;
     QString journals;

@@ -141,6 +141,7 @@ protected:
     }
 
     std::unique_ptr<sim::InstrumentSimulator> instrument;
+    PrivateDataFolder data_folder; // outlives the window
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> recorder;
 };

@@ -66,6 +66,7 @@ protected:
     QString message() const { return window->status_bar_view->currentMessage(); }
     QString updateText() const { return window->status_bar_view->update_label->text(); }
 
+    PrivateDataFolder data_folder; // outlives the window
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> recorder;
 };

@@ -27,4 +27,16 @@ QString temporaryFolder() {
     return folders.back()->path();
 }
 
+namespace {
+constexpr char DATA_HOME[] = "XDG_DATA_HOME";
+} // namespace
+
+PrivateDataFolder::PrivateDataFolder() : previous_(qgetenv(DATA_HOME)) {
+    qputenv(DATA_HOME, folder_.path().toUtf8());
+}
+
+PrivateDataFolder::~PrivateDataFolder() {
+    qputenv(DATA_HOME, previous_);
+}
+
 } // namespace test_support
