@@ -13,7 +13,7 @@ namespace {
 // Where addTab puts the pages: the tab widget's own page stack. A page made there from the
 // start is not moved on addTab, which would style its whole tree of widgets once more.
 QWidget* pageStack(QTabWidget* tabs) {
-    if (auto* stack = tabs->findChild<QStackedWidget*>(Qt::FindDirectChildrenOnly))
+    if (auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
         return stack;
     return tabs;
 }
