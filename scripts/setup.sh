@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev
   libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans nodejs npm
-  libeigen3-dev python3-scipy
+  libeigen3-dev python3-scipy python3-pyqt6 python3-pyqtgraph
   xvfb xauth imagemagick python3-serial socat
   dpkg-dev lintian help2man appstream desktop-file-utils
 )

@@ -65,6 +65,7 @@ MainWindow::MainWindow(ToolBarPresenter::Search search, QWidget* parent)
     _connectMeasurementPresenter();
     _connectControlPresenter();
     _connectSession();
+    // In the background while the window is built and painted.
     connection_presenter->findDevicesStartup();
     initUI();
     // Scans that never finished last time are offered over the shown window.

@@ -23,8 +23,9 @@ class StatusBar;
 
 // The application's top-level window: owns the thread pool, the views around the central tab
 // widget and their presenters, and every connection between the presenters. Construction
-// searches for devices (connecting at once to a single instrument), reads the saved window state
-// and ends with the window shown.
+// starts the device search on the pool (a single instrument found is connected at once, once the
+// result arrives: connection_presenter's search_finished), reads the saved window state and ends
+// with the window shown.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/ProgramFonts.h"
 #include "TavrelWidgets/Themes.h"
+#include "presenters/ToolBarPresenter.h"
 #include "simulator/InstrumentSimulator.h"
 #include "util/Defaults.h"
 #include "util/TaskPool.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 // The compiled-in resources; registered by name, outside any namespace.
 static void registerResources() {
@@ -109,25 +111,40 @@ const LoadingStep LOADING_STEP_TABLE[LOADING_STEPS] = {
 };
 
 // With LUMIVANE_EXIT_AFTER_FIRST_PAINT set (by the start-up tests and benchmark), the program
-// prints "first paint" once the main window has painted itself and the event loop has nothing
-// left to do, and ends at once: the log is flushed, nothing else is waited for.
+// prints "first paint" once the main window has painted itself, the start-up device search has
+// shown its result (a single instrument is connected) and the event loop has nothing left to do,
+// and ends at once: the log is flushed, nothing else is waited for.
 class ExitAfterFirstPaint : public QObject {
 public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            // Once the paint has finished and the loop is about to wait for new events.
-            QTimer::singleShot(0, qApp, [] {
-                auto* dispatcher = QAbstractEventDispatcher::instance();
-                QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, exitNow,
-                                 Qt::SingleShotConnection);
+    explicit ExitAfterFirstPaint(MainWindow& window) {
+        window.installEventFilter(this);
+        searched_ = !window.connection_presenter->searching();
+        if (!searched_)
+            connect(window.connection_presenter, &ToolBarPresenter::search_finished, this, [this] {
+                searched_ = true;
+                exitWhenIdle();
             });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            exitWhenIdle();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void exitWhenIdle() {
+        if (!painted_ || !searched_)
+            return;
+        // Once the paint has finished and the loop is about to wait for new events.
+        QTimer::singleShot(0, qApp, [] {
+            auto* dispatcher = QAbstractEventDispatcher::instance();
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, exitNow,
+                             Qt::SingleShotConnection);
+        });
+    }
+
     [[noreturn]] static void exitNow() {
         std::fputs("first paint\n", stdout);
         // The process's peak resident memory so far ("VmHWM:   41234 kB"), for the benchmark.
@@ -141,7 +158,8 @@ private:
         std::_Exit(0);
     }
 
-    bool seen_ = false;
+    bool painted_ = false;
+    bool searched_ = false;
 };
 
 } // namespace
@@ -208,12 +226,10 @@ int start_application(int& argc, char** argv) {
         log_debug(logger(), "MainWindow loaded");
         log_message(logger(), "Starting main window");
 
-        ExitAfterFirstPaint exitHook;
-        const bool exitAfterFirstPaint =
-            qEnvironmentVariableIsSet("LUMIVANE_EXIT_AFTER_FIRST_PAINT");
         MainWindow window;
-        if (exitAfterFirstPaint)
-            window.installEventFilter(&exitHook);
+        std::optional<ExitAfterFirstPaint> exitHook;
+        if (qEnvironmentVariableIsSet("LUMIVANE_EXIT_AFTER_FIRST_PAINT"))
+            exitHook.emplace(window);
         splash->finish(&window);
         QApplication::exec();
     } catch (...) {

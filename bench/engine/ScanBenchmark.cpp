@@ -1,6 +1,9 @@
 // Scan throughput and overhead against the instrument simulator.
 #include "models/AbsorbanceMeasurement.h"
+#include "models/ScanJournal.h"
 #include "simulator/InstrumentSimulator.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -34,14 +37,19 @@ MeasurementSettings scan400to700() {
     return settings;
 }
 
-// Runs one whole scan on this thread; the points it measured.
+// Runs one whole scan on this thread; the points it measured. Every point is journalled and
+// pushed onto the disk, as a scan run from the window is (ScanJournal, fdatasync), so that the two
+// benchmarks compare like with like; the run's file is removed afterwards.
 qsizetype runScan(const Simulated& simulated) {
+    static const QTemporaryDir folder;
     AbsorbanceMeasurement scan(simulated.device, scan400to700());
     scan.measurement_index = 1;
+    scan.journal = std::make_shared<ScanJournal>(folder.path(), ScanJournal::Sync::Disk);
     qsizetype points = 0;
     QObject::connect(scan.measurement_signals.get(), &MeasurementSignals::data_signal,
                      [&](double, double) { ++points; });
     scan.run();
+    scan.journal->removeRun(1);
     return points;
 }
 

@@ -2,6 +2,7 @@
 // stretch while the points arrive.
 #include "TavrelWidgets/LongTime.h"
 #include "models/MeasurementList.h"
+#include "models/ScanJournal.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "simulator/InstrumentSimulator.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,6 +36,10 @@ std::pair<double, double> percentiles(std::vector<double> values) {
 }
 
 void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
+    // The scans' journals go to a folder of their own, never to the user's: the files of the
+    // unsaved spectra would be offered for recovery at the program's next start.
+    QTemporaryDir journals;
+    set_journal_folder(journals.path());
     // The same instrument as the headless benchmark's: no delays, already homed, same noise seed.
     sim::SimulatorOptions options;
     options.timing = sim::TimingMode::None;
@@ -102,6 +108,7 @@ void BM_GuiScanPointsPerSecondNoDelay(benchmark::State& state) {
     state.counters["gui_busy_max_ms"] = longest;
     state.counters["dialogs"] = dialogs;
     state.counters["spectra"] = double(handler.listPresenter()->list_model->rowCount());
+    set_journal_folder({});
 }
 BENCHMARK(BM_GuiScanPointsPerSecondNoDelay)->Unit(benchmark::kMillisecond)->UseRealTime();
 

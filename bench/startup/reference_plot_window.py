@@ -29,6 +29,7 @@ class ExitAfterFirstPaint(QObject):
     def eventFilter(self, watched, event):
         if event.type() == QEvent.Type.Paint and not self.seen:
             self.seen = True
+            QApplication.instance().removeEventFilter(self)
             QTimer.singleShot(0, lambda: QAbstractEventDispatcher.instance().aboutToBlock.connect(
                 exit_now))
         return False
@@ -39,7 +40,9 @@ window = QMainWindow()
 plot = pyqtgraph.PlotWidget()
 plot.plot(numpy.arange(10), numpy.zeros(10))
 window.setCentralWidget(plot)
+# On the application: the plot covers the whole window, so the first paint may be the plot's
+# alone, and the window itself may never get one.
 hook = ExitAfterFirstPaint()
-window.installEventFilter(hook)
+app.installEventFilter(hook)
 window.showMaximized()
 app.exec()

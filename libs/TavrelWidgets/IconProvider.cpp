@@ -2,6 +2,7 @@
 
 #include "ResourceNames.h"
 #include "TavrelCommon/Errors.h"
+#include "TavrelWidgets/ProgramFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -46,7 +47,7 @@ const IconFont& iconFont(const QString& key) {
 
     const QString base = QString(resource_names::ICON_FOLDER) + key;
     IconFont font;
-    const int id = QFontDatabase::addApplicationFont(base + ".ttf");
+    const int id = add_resource_font(base + ".ttf");
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())
         throw ValueError(QString("Cannot load the icon font %1.ttf").arg(base));

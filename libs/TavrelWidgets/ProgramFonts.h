@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QString>
+
+// Registers a font compiled into the program (a resource path such as ":/open-sans") with the
+// font database without copying it; its id, or -1 when it cannot be registered.
+int add_resource_font(const QString& path);
+
 // Registers the compiled-in Open Sans fonts and makes Open Sans at 10 pt (Arial where it is
 // missing) the application's default font: the font the style sheets give every widget, so that
 // text drawn outside the sheets with the default font (plot tick labels) matches the rest.

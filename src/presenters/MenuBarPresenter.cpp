@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace {
 
 Logger logger() {
@@ -27,10 +29,7 @@ void showWindow(QWidget* window) {
 
 } // namespace
 
-MenuBarPresenter::MenuBarPresenter(MenuBar* view, QObject* parent)
-    : QObject(parent), view_(view), about_view_(std::make_unique<AboutDialog>()),
-      license_view_(std::make_unique<LicenseDialog>(false)),
-      third_party_view_(std::make_unique<LicenseDialog>(true)) {
+MenuBarPresenter::MenuBarPresenter(MenuBar* view, QObject* parent) : QObject(parent), view_(view) {
     view_->debug_action->setChecked(log_level() == LogLevel::Debug);
     _connectView();
 }
@@ -56,10 +55,31 @@ void MenuBarPresenter::_connectView() {
             &MenuBarPresenter::showThirdPartyLicense);
     connect(view_->about_action, &QAction::triggered, this, &MenuBarPresenter::showAbout);
     connect(view_->debug_action, &QAction::triggered, this, &MenuBarPresenter::enableDebugLogging);
-    connect(about_view_->license_button, &QPushButton::clicked, this,
-            &MenuBarPresenter::showLicense);
-    connect(about_view_->third_party_button, &QPushButton::clicked, this,
-            &MenuBarPresenter::showThirdPartyLicense);
+}
+
+AboutDialog* MenuBarPresenter::about_view() {
+    if (!about_view_) {
+        about_view_ = std::make_unique<AboutDialog>();
+        if (!theme_.isEmpty())
+            about_view_->updateTheme(theme_);
+        connect(about_view_->license_button, &QPushButton::clicked, this,
+                &MenuBarPresenter::showLicense);
+        connect(about_view_->third_party_button, &QPushButton::clicked, this,
+                &MenuBarPresenter::showThirdPartyLicense);
+    }
+    return about_view_.get();
+}
+
+LicenseDialog* MenuBarPresenter::license_view() {
+    if (!license_view_)
+        license_view_ = std::make_unique<LicenseDialog>(false);
+    return license_view_.get();
+}
+
+LicenseDialog* MenuBarPresenter::third_party_view() {
+    if (!third_party_view_)
+        third_party_view_ = std::make_unique<LicenseDialog>(true);
+    return third_party_view_.get();
 }
 
 bool MenuBarPresenter::readMenuConfig() {
@@ -81,20 +101,22 @@ void MenuBarPresenter::openUserManual() {
 }
 
 void MenuBarPresenter::showLicense() {
-    showWindow(license_view_.get());
+    showWindow(license_view());
 }
 
 void MenuBarPresenter::showThirdPartyLicense() {
-    showWindow(third_party_view_.get());
+    showWindow(third_party_view());
 }
 
 void MenuBarPresenter::showAbout() {
-    showWindow(about_view_.get());
+    showWindow(about_view());
 }
 
 void MenuBarPresenter::updateTheme(const QString& theme) {
     view_->updateTheme(theme);
-    about_view_->updateTheme(theme);
+    theme_ = theme;
+    if (about_view_)
+        about_view_->updateTheme(theme);
 }
 
 void MenuBarPresenter::enableDebugLogging(bool enable) {
@@ -103,9 +125,11 @@ void MenuBarPresenter::enableDebugLogging(bool enable) {
 }
 
 void MenuBarPresenter::closeChildWindows() {
-    license_view_->close();
-    third_party_view_->close();
-    about_view_->close();
+    // Only the windows that were ever built can be open.
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             license_view_.get(), third_party_view_.get(), about_view_.get()})
+        if (window)
+            window->close();
 }
 
 void MenuBarPresenter::deviceChanged(const TavrelFluorometerDetails& device) {

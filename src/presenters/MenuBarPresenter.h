@@ -23,9 +23,11 @@ public:
     ~MenuBarPresenter() override;
 
     MenuBar* view() const { return view_; }
-    AboutDialog* about_view() const { return about_view_.get(); }
-    LicenseDialog* license_view() const { return license_view_.get(); }
-    LicenseDialog* third_party_view() const { return third_party_view_.get(); }
+    // The information windows, each built the first time it is asked for: none of them is
+    // needed before the user opens it.
+    AboutDialog* about_view();
+    LicenseDialog* license_view();
+    LicenseDialog* third_party_view();
 
     // Reads whether to check for updates at start-up, sets the entry's check mark and returns it.
     bool readMenuConfig();
@@ -57,8 +59,9 @@ private:
     void _connectView();
 
     MenuBar* view_;
-    // Top-level windows without a parent, alive as long as the presenter.
+    // Top-level windows without a parent, alive as long as the presenter once built.
     std::unique_ptr<AboutDialog> about_view_;
     std::unique_ptr<LicenseDialog> license_view_;
     std::unique_ptr<LicenseDialog> third_party_view_;
+    QString theme_; // the about window's logo follows it; empty: the palette's
 };

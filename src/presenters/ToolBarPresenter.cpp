@@ -45,21 +45,20 @@ void ToolBarPresenter::updateTheme() {
 
 void ToolBarPresenter::findDevicesStartup() {
     log_message(logger(), "Searching for devices at startup");
-    view_->address_box->clear();
-    DeviceSearch search;
-    try {
-        search = search_();
-    } catch (...) {
-        // A failing search must not end the start: the program runs with no device.
-        searchError(ErrorInfo::current());
-        return;
-    }
-    _showSearch(search);
+    _startSearch();
 }
 
 void ToolBarPresenter::findDevices() {
     if (searching_ || view_->connect_action->isChecked())
         return;
+    log_message(logger(), "Searching for devices");
+    emit message_signal(tr("Searching for devices"));
+    _startSearch();
+}
+
+// Probing the ports takes up to a time-out per port that does not answer: always on the pool,
+// never on the GUI thread.
+void ToolBarPresenter::_startSearch() {
     auto* worker = new Worker(search_);
     connect(worker->worker_signals.get(), &WorkerSignals::result, this,
             &ToolBarPresenter::_searchResult);
@@ -67,8 +66,6 @@ void ToolBarPresenter::findDevices() {
             &ToolBarPresenter::searchError);
     connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
             &ToolBarPresenter::searchFinished);
-    log_message(logger(), "Searching for devices");
-    emit message_signal(tr("Searching for devices"));
     view_->address_box->clear();
     view_->search_action->setEnabled(false);
     searching_ = true;
@@ -165,4 +162,5 @@ void ToolBarPresenter::searchFinished() {
     if (!view_->connect_action->isChecked())
         view_->search_action->setEnabled(true);
     searching_ = false;
+    emit search_finished();
 }

@@ -13,8 +13,8 @@
 class ConnectionToolBar;
 class QThreadPool;
 
-// Drives the connection toolbar: runs the device search (once on the GUI thread at start-up,
-// afterwards in the background on the window's pool), fills the device list, connects at once
+// Drives the connection toolbar: runs the device search in the background on the window's pool
+// (at start-up, and whenever asked), fills the device list, connects at once
 // when exactly one instrument is found, says why an instrument's port could not be opened (a
 // warning and the status bar), and tells the main window which device to connect to or
 // that the connection is to be dropped. It opens no port itself.
@@ -34,8 +34,9 @@ public:
     bool searching() const { return searching_; }
 
     void updateTheme();
-    // The search at start-up, on the calling thread. A failing search is logged and reported
-    // through warning_signal; the program goes on with no device.
+    // The search at start-up, on the pool and without a status message; search_finished says
+    // when its result is shown. A failing search is logged and reported through warning_signal;
+    // the program goes on with no device.
     void findDevicesStartup();
     // A search on the pool; does nothing while one runs or while a device is connected.
     void findDevices();
@@ -56,8 +57,11 @@ signals:
     void disconnect_signal();
     void message_signal(const QString& text);
     void warning_signal(const QString& text);
+    // A search has ended and its result, if any, is shown (a single instrument is connected).
+    void search_finished();
 
 private:
+    void _startSearch();
     void connectToDevice(bool connect);
     void _updateDeviceList(const FluorometerMap& devices);
     void _reportUnopened(const QList<PortOpenFailure>& unopened);

@@ -65,12 +65,32 @@ TEST(Resources, LogosHaveTheirSizesAndColours) {
     }
 }
 
-TEST(Resources, OpenSansFontsRegister) {
+TEST(Resources, CompiledInFontsRegisterWithoutACopyAndDraw) {
     for (const char* name : {":/open-sans", ":/open-sans-italic"}) {
-        const int id = QFontDatabase::addApplicationFont(name);
+        const int id = add_resource_font(name);
         ASSERT_GE(id, 0) << name;
         EXPECT_THAT(QFontDatabase::applicationFontFamilies(id), testing::Contains("Open Sans"));
     }
+    // The font engine reads the registered bytes when it first draws with the font.
+    const int icons = add_resource_font(":/icons/mdi6.ttf");
+    ASSERT_GE(icons, 0);
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QFont font(QFontDatabase::applicationFontFamilies(icons).value(0));
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const char32_t square = 0xF14FB; // "square-rounded" in the glyph map
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&square, 1));
+    painter.end();
+    EXPECT_NE(image, [] {
+        QImage blank(64, 64, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }());
+
+    EXPECT_EQ(add_resource_font(":/no-such-font.ttf"), -1);
 }
 
 TEST(Resources, OpenSansBecomesTheApplicationFontAsInTheStyleSheets) {

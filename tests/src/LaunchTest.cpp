@@ -147,6 +147,18 @@ TEST_F(LaunchTest, StartWritesTheLoadingSequenceAtTheChosenLevel) {
     }
 }
 
+// The device search runs beside the window's first paint; the start counts as done once the
+// simulated instrument is connected too.
+TEST_F(LaunchTest, SimulatedInstrumentIsConnectedWhenTheStartEnds) {
+    const Launch run = launch({"--simulate"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("first paint"));
+    const QString log = logLines().join('\n');
+    EXPECT_TRUE(log.contains(" - src.presenters.ToolBarPresenter - INFO - Found devices: {'"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(" - src.presenters.ControlPresenter - INFO - Device changed to"));
+}
+
 TEST_F(LaunchTest, JournalEntriesThatAreNoFilesNeitherFreezeNorExhaustTheStart) {
     // Planted where the journals of unfinished scans are looked for: a link to a pipe nobody
     // writes to, a link to an endless device, and a pipe.

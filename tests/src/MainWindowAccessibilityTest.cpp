@@ -76,6 +76,8 @@ protected:
         window = std::make_unique<MainWindow>([device] {
             return FluorometerMap{{device.address, device}};
         });
+        // The start-up device search runs on the pool: its result is shown before the test goes on.
+        EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
         messages = std::make_unique<MessageRecorder>(window->status_bar_view);
         return waitForWorker();
     }

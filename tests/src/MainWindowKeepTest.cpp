@@ -71,6 +71,8 @@ protected:
 
     MainWindow& open(ToolBarPresenter::Search search = {}) {
         window = std::make_unique<MainWindow>(std::move(search));
+        // The start-up device search runs on the pool: its result is shown before the test goes on.
+        EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         return *window;
     }

@@ -69,6 +69,8 @@ protected:
         open_settings().clear();
         instrument = seededInstrument(true);
         window = std::make_unique<MainWindow>();
+        // The start-up device search runs on the pool: its result is shown before the test goes on.
+        ASSERT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         ASSERT_TRUE(connected());
         ASSERT_TRUE(controlRunning());

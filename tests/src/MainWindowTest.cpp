@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <semaphore>
+
 using namespace test_support;
 using test_support::waitUntil;
 
@@ -58,6 +60,8 @@ protected:
 
     MainWindow& open(ToolBarPresenter::Search search = {}) {
         window = std::make_unique<MainWindow>(std::move(search));
+        // The start-up device search runs on the pool: its result is shown before the test goes on.
+        EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         return *window;
     }
@@ -98,7 +102,26 @@ TEST(MainWindowSize, MinimumIsClampedToTheScreen) {
               QSize(std::min(1920, available.width()), std::min(1080, available.height())));
 }
 
-TEST_F(MainWindowTest, SingleInstrumentIsConnectedBeforeTheWindowShows) {
+// The start-up search runs on the pool: the window is shown and answers while a slow port
+// is probed, and the instrument is connected once the search ends.
+TEST_F(MainWindowTest, TheWindowShowsWhileTheStartSearchRuns) {
+    const auto simulator = simulate();
+    auto release = std::make_shared<std::binary_semaphore>(0);
+    window = std::make_unique<MainWindow>([release] {
+        release->acquire();
+        return search_spectrofluorometers();
+    });
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->connection_presenter->searching());
+    EXPECT_FALSE(window->connection_tool_bar->search_action->isEnabled());
+    EXPECT_FALSE(connected());
+    release->release();
+    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    EXPECT_EQ(message(), "Connected to device at " + simulator->slavePath());
+}
+
+TEST_F(MainWindowTest, SingleInstrumentIsConnectedOnceTheStartSearchEnds) {
     const auto simulator = simulate();
     MainWindow& w = open();
     EXPECT_TRUE(connected());

@@ -53,6 +53,12 @@ protected:
     }
     ~ToolBarPresenterTest() override { pool.waitForDone(); }
 
+    // The start-up search, on the pool like every search, until its result is shown.
+    bool startupSearch() {
+        presenter->findDevicesStartup();
+        return waitUntil([&] { return !presenter->searching(); });
+    }
+
     QStringList entries() const {
         QStringList texts;
         for (int i = 0; i < view.address_box->count(); ++i)
@@ -70,7 +76,7 @@ protected:
 
 TEST_F(ToolBarPresenterTest, StartupSearchConnectsASingleInstrumentAtOnce) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
-    presenter->findDevicesStartup();
+    ASSERT_TRUE(startupSearch());
     EXPECT_EQ(entries(), QStringList{"SPFA-12 (/dev/ttyACM0)"});
     EXPECT_EQ(events,
               (QStringList{"message Connecting to device at /dev/ttyACM0", "device /dev/ttyACM0"}));
@@ -122,7 +128,7 @@ TEST_F(ToolBarPresenterTest, OneSearchAtATimeAndNoneWhileConnected) {
 
 TEST_F(ToolBarPresenterTest, ConnectWithAnEmptyListStaysUnchecked) {
     build([] { return FluorometerMap{}; });
-    presenter->findDevicesStartup();
+    ASSERT_TRUE(startupSearch());
     view.connect_action->trigger();
     EXPECT_FALSE(view.connect_action->isChecked());
     EXPECT_EQ(events.last(), "message No device selected.");
@@ -131,7 +137,7 @@ TEST_F(ToolBarPresenterTest, ConnectWithAnEmptyListStaysUnchecked) {
 
 TEST_F(ToolBarPresenterTest, AfterDisconnectTheToolbarWaitsForThePortToBeFree) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
-    presenter->findDevicesStartup();
+    ASSERT_TRUE(startupSearch());
     events.clear();
     presenter->disconnectDevice();
     EXPECT_EQ(events, (QStringList{"message Disconnecting from device", "disconnect"}));
@@ -150,7 +156,7 @@ TEST_F(ToolBarPresenterTest, ADeviceThatFailedIsListedButConnectedOnlyByHand) {
     auto found = std::make_shared<QList<TavrelFluorometerDetails>>(
         QList<TavrelFluorometerDetails>{device("/dev/ttyACM0", 12)});
     build([found] { return mapOf(*found); });
-    presenter->findDevicesStartup();
+    ASSERT_TRUE(startupSearch());
     ASSERT_TRUE(view.connect_action->isChecked());
     const auto searchAgain = [&] {
         presenter->deviceDisconnected();
@@ -191,7 +197,7 @@ TEST_F(ToolBarPresenterTest, ADeviceThatFailedIsListedButConnectedOnlyByHand) {
 
 TEST_F(ToolBarPresenterTest, MenuToggleDoesNothingDuringAScan) {
     build([] { return mapOf({device("/dev/ttyACM0", 12)}); });
-    presenter->findDevicesStartup();
+    ASSERT_TRUE(startupSearch());
     view.measurementStarted(true);
     presenter->toggleConnection();
     EXPECT_TRUE(view.connect_action->isChecked());
@@ -202,7 +208,7 @@ TEST_F(ToolBarPresenterTest, MenuToggleDoesNothingDuringAScan) {
 
 TEST_F(ToolBarPresenterTest, FailingSearchesWarnAndLeaveTheSearchUsable) {
     build([]() -> FluorometerMap { throw SerialPortError("Permission denied: /dev/ttyACM0"); });
-    presenter->findDevicesStartup(); // the start goes on with no device
+    ASSERT_TRUE(startupSearch()); // the start goes on with no device
     EXPECT_EQ(events, QStringList{"warning Permission denied: /dev/ttyACM0"});
     presenter->findDevices();
     ASSERT_TRUE(waitUntil([&] { return !presenter->searching(); }));
@@ -221,7 +227,7 @@ const QString DENIED_TEXT =
 
 TEST_F(ToolBarPresenterTest, APortThatCannotBeOpenedIsExplainedInTheWarningAndTheStatusBar) {
     build([] { return DeviceSearch({}, {DENIED}); });
-    presenter->findDevicesStartup();
+    ASSERT_TRUE(startupSearch());
     EXPECT_EQ(events, (QStringList{"message " + DENIED_TEXT, "warning " + DENIED_TEXT}));
     EXPECT_EQ(view.address_box->count(), 0);
 }
