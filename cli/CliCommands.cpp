@@ -496,6 +496,8 @@ int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& er
 }
 
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err) {
+    if (const auto* process = std::get_if<ProcessCommand>(&options.command))
+        return run_process(*process, out, err);
     if (const auto* recover = std::get_if<RecoverCommand>(&options.command))
         return run_recover(*recover, out, err);
     if (const auto* devices = std::get_if<DevicesCommand>(&options.command))

@@ -238,6 +238,8 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     recover->add_option("--output", recoverOutput,
                         "Folder the spectra are written into (default: the current folder).");
 
+    ProcessOptions process(app);
+
     const auto usage = [&](const std::string& message) {
         err << PROGRAM << ": error: " << message << "\nTry '" << PROGRAM << " --help'.\n";
         return EXIT_USAGE;
@@ -263,6 +265,14 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         readCommand.emission = detector == "emission";
         readCommand.instrument = instrumentChoice(*read, port, simulate);
         options.command = readCommand;
+        return options;
+    }
+
+    if (process.parsed()) {
+        auto command = process.command();
+        if (const auto* problem = std::get_if<std::string>(&command))
+            return usage(*problem);
+        options.command = std::get<ProcessCommand>(std::move(command));
         return options;
     }
 

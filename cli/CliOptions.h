@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessCommand.h"
 #include "models/data_models/SettingsData.h"
 
 #include <QString>
@@ -44,7 +45,9 @@ struct RecoverCommand {
 
 struct CliOptions {
     bool debug = false;
-    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand, RecoverCommand> command;
+    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand, RecoverCommand,
+                 ProcessCommand>
+        command;
 };
 
 constexpr int EXIT_FAILED = 1;

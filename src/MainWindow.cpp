@@ -130,6 +130,7 @@ void MainWindow::_connectMeasurementPresenter() {
             &MeasurementPresenter::toggleAutoSave);
     connect(menu_bar_presenter, &MenuBarPresenter::open_signal, presenter,
             &MeasurementPresenter::openSpectra);
+    presenter->attachProcessMenu(menu_bar_view->process_menu);
 }
 
 // The control presenter's signals: comm_error_signal -> controlCommError, warning_signal ->

@@ -61,6 +61,11 @@ signals:
     void opening_finished(int opened, const QStringList& failures);
     void unfinished_scans_found(const std::shared_ptr<UnfinishedScans>& found);
 
+public:
+    // Gives spectra made in the window (derived ones) measurement indexes of their own, in the
+    // same series as the opened files, and shows them.
+    void number(const QList<SpectrumPtr>& spectra) { _number(spectra); }
+
 private:
     struct OpenedFiles;
     void _filesOpened(const std::shared_ptr<OpenedFiles>& opened);

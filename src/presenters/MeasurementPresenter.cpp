@@ -7,6 +7,7 @@
 #include "models/SpectrumImport.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ProcessingPresenter.h"
 #include "presenters/measurement_presenters/ScanRunPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "views/measurement_views/MeasurePlotView.h"
@@ -204,6 +205,17 @@ void MeasurementPresenter::updateTheme(const QString& theme) {
     view->updateTheme(theme);
     options_bar->updateTheme();
     auto_save_bar->updateTheme();
+}
+
+void MeasurementPresenter::attachProcessMenu(ProcessMenu* menu) {
+    processing_presenter = new ProcessingPresenter(menu, list_presenter, view, this);
+    connect(processing_presenter, &ProcessingPresenter::warning_signal, this,
+            &MeasurementPresenter::warning_signal);
+    connect(processing_presenter, &ProcessingPresenter::derived_signal, this,
+            [this](const QList<SpectrumPtr>& spectra) {
+                import->number(spectra);
+                _addSpectra(spectra, false);
+            });
 }
 
 void MeasurementPresenter::_addSpectra(const QList<SpectrumPtr>& spectra, bool saved) {

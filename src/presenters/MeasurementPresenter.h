@@ -18,6 +18,8 @@ class MeasurementListPresenter;
 class MeasurementTab;
 class MeasurementToolBar;
 class OptionsToolBar;
+class ProcessMenu;
+class ProcessingPresenter;
 class PeriodicMeasureToolBar;
 class QThreadPool;
 class ScanRunPresenter;
@@ -65,6 +67,9 @@ public:
     // the list, shown on the plot, as saved. Files that cannot be read change nothing and are
     // named, each with the line at fault, in one warning.
     void openFiles(const QStringList& paths);
+    // The menu that derives spectra from the selected ones; the new spectra join the list
+    // unsaved, numbered as opened files are.
+    void attachProcessMenu(ProcessMenu* menu);
 
     // Whether the list holds spectra that were never written to a file.
     bool hasUnsavedSpectra() const;
@@ -117,6 +122,7 @@ private:
     UnsavedJournals journals;
     ScanRunPresenter* const scan_run;
     SpectrumImport* const import;
+    ProcessingPresenter* processing_presenter = nullptr; // once the menu is attached
     // The digits of the measured value in the cursor readout: those of the kind on show.
     ReadoutDigits readout_ = measurement_kinds().first().readout;
 };

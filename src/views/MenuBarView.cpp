@@ -4,6 +4,7 @@
 #include "TavrelWidgets/DefaultIcons.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/Themes.h"
+#include "views/measurement_views/ProcessMenu.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -56,6 +57,8 @@ MenuBar::MenuBar(QWidget* parent)
       about_action(_addAction(help_menu, tr("&About"), tr("View software information"))),
       icon_colour_(default_icon_colour()) {
     setObjectName("menu_bar");
+    process_menu = new ProcessMenu(this);
+    insertMenu(help_menu->menuAction(), process_menu);
     setContextMenuPolicy(Qt::PreventContextMenu);
     exit_action->setShortcut(QKeySequence::Quit);
     open_action->setShortcut(QKeySequence::Open);

@@ -7,9 +7,10 @@
 #include <QMenuBar>
 
 class QAction;
+class ProcessMenu;
 class QMenu;
 
-// The main window's menus: File, Measurement, View and Help. Icons follow the theme.
+// The main window's menus: File, Measurement, View, Process and Help. Icons follow the theme.
 class MenuBar : public QMenuBar {
     Q_OBJECT
 
@@ -28,6 +29,9 @@ public:
     QMenu* const measurement_menu;
     QAction* const repeat_action;
     QAction* const auto_save_action;
+
+    // Made after the others, shown between View and Help.
+    ProcessMenu* process_menu = nullptr;
 
     QMenu* const view_menu;
     QAction* const theme_action;

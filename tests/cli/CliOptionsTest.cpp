@@ -199,3 +199,34 @@ TEST(ScanProgress, ShowsTheBarThePointsAndTheTimeLeft) {
               "[#####-----] 150/300 points, 01:02:05 left");
     EXPECT_EQ(ScanProgress::line(3, 3, 0.0, 4), "[####] 3/3 points, 00:00:00 left");
 }
+
+// The steps of process keep the order they are given in, each with its parameters.
+TEST(CliOptions, ProcessStepsKeepTheirOrder) {
+    const Parsed parsed =
+        parse({"process", "a.csv", "b.csv", "--smooth", "11,2", "--mean", "--derivative", "2",
+               "--smooth", "5,3", "--baseline-line", "400,450.5", "--output", "/tmp"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed.result)) << parsed.err;
+    const auto& command = std::get<ProcessCommand>(std::get<CliOptions>(parsed.result).command);
+    EXPECT_EQ(command.sources, QStringList({"a.csv", "b.csv"}));
+    using enum ProcessingOperation;
+    EXPECT_EQ(command.steps, QList<RecipeStep>({{Smooth, {11, 2}},
+                                                {Mean, {}},
+                                                {Derivative, {2, 11, 2}},
+                                                {Smooth, {5, 3}},
+                                                {BaselineLine, {400, 450.5}}}));
+
+    const std::vector<std::vector<const char*>> misuse = {
+        {"process", "a.csv", "--output", "/tmp"},
+        {"process", "--smooth", "11,2", "--output", "/tmp"},
+        {"process", "a.csv", "--smooth", "11", "--output", "/tmp"},
+        {"process", "a.csv", "--smooth", "11.5,2", "--output", "/tmp"},
+        {"process", "a.csv", "--baseline-at", "x", "--output", "/tmp"},
+        {"process", "a.csv", "--recipe", "d.csv", "--mean", "--output", "/tmp"},
+        {"process", "a.csv", "--mean"},
+    };
+    for (const auto& args : misuse) {
+        const Parsed refused = parse(args);
+        ASSERT_TRUE(std::holds_alternative<int>(refused.result)) << args.size();
+        EXPECT_EQ(std::get<int>(refused.result), EXIT_USAGE);
+    }
+}

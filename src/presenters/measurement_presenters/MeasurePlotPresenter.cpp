@@ -107,10 +107,11 @@ void MeasurePlotPresenter::addSpectrum(const SpectrumPtr& spectrum, int width) {
     if (view->isShown(item))
         return;
     // Counts go on the right axis: a reference's, and those of an absorption kind without a
-    // reference, which are no absorbance or transmission.
+    // reference, which are no absorbance or transmission. Values-only spectra are never counts.
     const MeasurementKindInfo* kind = find_kind(spectrum->measurement_type);
     const bool counts =
-        spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer);
+        !spectrum->valuesOnly() &&
+        (spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer));
     view->showItem(item, counts);
     moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
     connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotPresenter::curve_clicked_signal,

@@ -221,7 +221,7 @@ void MeasurementListPresenter::notesChanged(const QString& text) {
 
 void MeasurementListPresenter::referenceChanged(int index) {
     const SpectrumPtr spectrum = current_spectrum();
-    if (!spectrum)
+    if (!spectrum || spectrum->valuesOnly())
         return;
     if (index == -1) {
         spectrum->reference.reset();

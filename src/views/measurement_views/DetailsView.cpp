@@ -70,7 +70,10 @@ SelectableLabel::SelectableLabel(const QString& text, QWidget* parent) : QLabel(
 DetailsView::DetailsView(QWidget* parent)
     : QFrame(parent), name_line(new SaveLineEdit({}, this)), type_value(new QLabel(this)),
       time_value(new QLabel(this)), colour_widget(new ColourWidget(this)),
-      reference_box_layout(new QStackedLayout), notes_text(new TextEditEditingFinished(this)) {
+      reference_box_layout(new QStackedLayout), origin_label(new QLabel(tr("Origin:"), this)),
+      origin_value(new SelectableLabel({}, this)), notes_text(new TextEditEditingFinished(this)) {
+    // No accessible name of its own: assistive technology reads the recipe itself.
+    origin_value->setWordWrap(true);
     name_line->setPlaceholderText(tr("Enter measurement name"));
     name_line->setAccessibleName(tr("Name"));
     notes_text->setPlaceholderText(tr("Enter notes here"));
@@ -96,10 +99,15 @@ DetailsView::DetailsView(QWidget* parent)
     layout->addWidget(colour_widget, 3, 1);
     addRow(4, tr("Reference:"));
     layout->addLayout(reference_box_layout, 4, 1);
-    addRow(5, tr("Notes:"));
-    layout->addWidget(notes_text, 6, 0, 1, 2);
+    // Where a spectrum that was not measured here came from; hidden for measured ones.
+    layout->addWidget(origin_label, 5, 0, Qt::AlignTop);
+    layout->addWidget(origin_value, 5, 1);
+    origin_label->hide();
+    origin_value->hide();
+    addRow(6, tr("Notes:"));
+    layout->addWidget(notes_text, 7, 0, 1, 2);
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(6, 1);
+    layout->setRowStretch(7, 1);
 }
 
 std::optional<QString> DetailsView::measurement_type() const {
@@ -137,11 +145,15 @@ void DetailsView::setDetails(const SpectrumPtr& spectrum) {
     colour_widget->set_colour(spectrum->colour);
     notes_text->setPlainText(spectrum->notes);
     notes_text->document()->setModified(false);
+    origin_value->setText(spectrum->origin ? spectrum->origin->toText() : QString());
+    origin_label->setVisible(spectrum->valuesOnly());
+    origin_value->setVisible(spectrum->valuesOnly());
     ReferenceComboBox* box = reference_box();
     if (!box)
         return;
     reference_box_layout->setCurrentWidget(box);
-    if (spectrum->is_reference) {
+    // A values-only spectrum has no counts for a reference to divide.
+    if (spectrum->is_reference || spectrum->valuesOnly()) {
         box->setCurrentIndex(0);
         box->setEnabled(false);
     } else if (spectrum->reference) {

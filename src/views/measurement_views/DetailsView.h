@@ -70,7 +70,8 @@ public:
     explicit SelectableLabel(const QString& text = "-", QWidget* parent = nullptr);
 };
 
-// Name, type, timestamp, colour, reference and notes of the selected spectrum.
+// Name, type, timestamp, colour, reference, origin (values-only spectra) and notes of the selected
+// spectrum.
 class DetailsView : public QFrame {
     Q_OBJECT
 
@@ -93,6 +94,8 @@ public:
     QLabel* time_value;
     ColourWidget* colour_widget;
     QStackedLayout* reference_box_layout;
+    QLabel* origin_label;
+    SelectableLabel* origin_value; // the recipe of a derived spectrum, the file of an imported one
     TextEditEditingFinished* notes_text;
 
 private:

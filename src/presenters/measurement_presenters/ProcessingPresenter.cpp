@@ -1,0 +1,98 @@
+#include "ProcessingPresenter.h"
+
+#include "models/MeasurementList.h"
+#include "models/SpectrumProcessing.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "views/measurement_views/MeasurementListView.h"
+#include "views/measurement_views/ProcessMenu.h"
+#include "views/measurement_views/ProcessingDialog.h"
+
+#include "TavrelCommon/Errors.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <limits>
+
+ProcessingPresenter::ProcessingPresenter(ProcessMenu* menu,
+                                         MeasurementListPresenter* list_presenter,
+                                         QWidget* dialog_parent, QObject* parent)
+    : QObject(parent), list_presenter_(list_presenter), dialog_parent_(dialog_parent) {
+    using Kind = ProcessingDialog::Kind;
+    const auto ask = [this](Kind kind) { return [this, kind] { _ask(static_cast<int>(kind)); }; };
+    connect(menu->smooth_action, &QAction::triggered, this, ask(Kind::Smooth));
+    connect(menu->derivative_action, &QAction::triggered, this, ask(Kind::Derivative));
+    connect(menu->baseline_action, &QAction::triggered, this, ask(Kind::Baseline));
+    connect(menu->normalise_action, &QAction::triggered, this, ask(Kind::Normalise));
+    const auto combine = [this](ProcessingOperation operation) {
+        return [this, operation] { _combine(operation); };
+    };
+    connect(menu->difference_action, &QAction::triggered, this,
+            combine(ProcessingOperation::Difference));
+    connect(menu->ratio_action, &QAction::triggered, this, combine(ProcessingOperation::Ratio));
+    connect(menu->mean_action, &QAction::triggered, this, combine(ProcessingOperation::Mean));
+    connect(menu->standard_deviation_action, &QAction::triggered, this,
+            combine(ProcessingOperation::StandardDeviation));
+}
+
+QList<SpectrumPtr> ProcessingPresenter::_selected() const {
+    QModelIndexList rows = list_presenter_->list_view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return list_presenter_->list_model->getMultiple(rows);
+}
+
+void ProcessingPresenter::_ask(int dialog_kind) {
+    const QList<SpectrumPtr> spectra = _selected();
+    if (spectra.isEmpty()) {
+        emit warning_signal(tr(NOTHING_SELECTED));
+        return;
+    }
+    // The wavelengths every selected spectrum covers, and the points of the shortest.
+    double first = -std::numeric_limits<double>::infinity();
+    double last = std::numeric_limits<double>::infinity();
+    qsizetype points = MAX_SMOOTHING_WINDOW;
+    for (const SpectrumPtr& spectrum : spectra) {
+        points = std::min(points, spectrum->wavelengths.size());
+        if (spectrum->wavelengths.isEmpty())
+            continue;
+        const auto [low, high] =
+            std::minmax_element(spectrum->wavelengths.begin(), spectrum->wavelengths.end());
+        first = std::max(first, *low);
+        last = std::min(last, *high);
+    }
+    if (points == 0 || first > last) {
+        emit warning_signal(tr(REFUSED).arg(tr("the selected spectra share no wavelengths.")));
+        return;
+    }
+    ProcessingDialog dialog(static_cast<ProcessingDialog::Kind>(dialog_kind), first, last,
+                            static_cast<int>(points), dialog_parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    _derive(spectra, dialog.step());
+}
+
+void ProcessingPresenter::_combine(ProcessingOperation operation) {
+    const QList<SpectrumPtr> spectra = _selected();
+    if (spectra.isEmpty()) {
+        emit warning_signal(tr(NOTHING_SELECTED));
+        return;
+    }
+    _derive(spectra, RecipeStep{operation, {}});
+}
+
+void ProcessingPresenter::_derive(const QList<SpectrumPtr>& spectra, const RecipeStep& step) {
+    QList<SpectrumPtr> derived;
+    try {
+        if (operation_info(step.operation).combines)
+            derived = derive_spectra(spectra, step);
+        else
+            // Each spectrum on its own, so that one that cannot be processed names itself.
+            for (const SpectrumPtr& spectrum : spectra)
+                derived << derive_spectra({spectrum}, step);
+    } catch (const ValueError& error) {
+        emit warning_signal(tr(REFUSED).arg(error.message()));
+        return;
+    }
+    emit derived_signal(derived);
+}

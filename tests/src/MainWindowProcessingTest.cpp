@@ -1,0 +1,299 @@
+// Derived spectra through the whole main window, as a user makes them: a spectrum measured on the
+// simulated instrument is saved, smoothed and differentiated through the Process menu, the result
+// saved, reopened, and compared with what lumivane-cli makes of the same source file.
+#include "MainWindow.h"
+#include "TavrelWidgets/Themes.h"
+#include "models/MeasurementList.h"
+#include "models/SavedScanFile.h"
+#include "models/SpectrumFileReader.h"
+#include "models/SpectrumProcessing.h"
+#include "models/settings/SettingsStore.h"
+#include "presenters/ControlPresenter.h"
+#include "presenters/MeasurementPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "simulator/InstrumentSimulator.h"
+#include "views/MainView.h"
+#include "views/MenuBarView.h"
+#include "views/ToolBarView.h"
+#include "views/control_views/ControlView.h"
+#include "views/measurement_views/DetailsView.h"
+#include "views/measurement_views/MeasurementListView.h"
+#include "views/measurement_views/MeasurementTab.h"
+#include "views/measurement_views/MeasurementToolBars.h"
+#include "views/measurement_views/ProcessMenu.h"
+#include "views/measurement_views/ProcessingDialog.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll()
+                                          : QByteArray("<missing " + path.toUtf8() + ">");
+}
+
+// Saves a picture of the widget when LUMIVANE_SCREENSHOT_DIR names a folder.
+void picture(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(widget->grab().save(QDir(folder).filePath(name + ".png")));
+    }
+}
+
+class MainWindowProcessing : public testing::Test {
+protected:
+    void SetUp() override {
+        open_settings().clear();
+        sim::SimulatorOptions options;
+        options.seed = 5;
+        options.register_port = true;
+        instrument = std::make_unique<sim::InstrumentSimulator>(options);
+        window = std::make_unique<MainWindow>();
+        ASSERT_TRUE(waitUntil([&] {
+            return window->connection_tool_bar->connect_action->isChecked() &&
+                   window->control_presenter->task() && window->main_view->control_tab->isEnabled();
+        }));
+    }
+    void TearDown() override {
+        if (window) {
+            ModalAnswerer answerer(accept_box); // unsaved spectra
+            window->close();
+            window.reset();
+        }
+        open_settings().clear();
+    }
+
+    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
+    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
+    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
+    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
+    ProcessMenu* menu() const { return window->menu_bar_view->process_menu; }
+
+    SpectrumPtr measure() {
+        window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
+        MeasurementToolBar* bar = presenter()->currentBar();
+        bar->start_wavelength->setValue(400);
+        bar->end_wavelength->setValue(440);
+        bar->step_wavelength->setValue(1);
+        ModalAnswerer unexpected(accept_box);
+        const auto noWarning = qScopeGuard([&] { EXPECT_EQ(unexpected.texts, QStringList()); });
+        tab()->options_bar->run_action->trigger();
+        if (!waitUntil([&] { return spectra().size() == 1 && !presenter()->isRunning(); },
+                       std::chrono::seconds(60)))
+            return nullptr;
+        return spectra().front();
+    }
+    void select(const QList<SpectrumPtr>& chosen) {
+        QItemSelectionModel* selection = tab()->list_view->list_view->selectionModel();
+        selection->clearSelection();
+        for (const SpectrumPtr& spectrum : chosen)
+            selection->select(
+                list()->list_model->index(static_cast<int>(spectra().indexOf(spectrum))),
+                QItemSelectionModel::Select);
+    }
+    // Triggers the menu entry, answers its dialog with `answer` (and takes a picture of it), and
+    // gives the spectra it added.
+    QList<SpectrumPtr> process(QAction* entry, std::function<void(ProcessingDialog*)> answer,
+                               const QString& pictureName = {}) {
+        const qsizetype before = spectra().size();
+        ModalAnswerer answerer;
+        answerer.answerNext([&](QWidget* widget) {
+            auto* dialog = qobject_cast<ProcessingDialog*>(widget);
+            ASSERT_TRUE(dialog) << widget->metaObject()->className();
+            answer(dialog);
+            if (!pictureName.isEmpty())
+                picture(dialog, pictureName);
+            dialog->buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        entry->trigger();
+        return spectra().mid(before);
+    }
+
+    std::unique_ptr<sim::InstrumentSimulator> instrument;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowProcessing, SmoothThenDifferentiateSaveReopenAndTheCommandLineAgree) {
+    const QString folder = temporaryFolder();
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    select({measured});
+    ASSERT_TRUE(list()->saveSpectraData(QList<int>{measured->index.value()}, folder));
+    const QString sourcePath = QDir(folder).filePath(spectrum_file_name(*measured));
+    const QByteArray sourceBytes = contents(sourcePath);
+
+    const QList<SpectrumPtr> smoothed = process(menu()->smooth_action, [](ProcessingDialog* d) {
+        d->window_box->setValue(7);
+        d->order_box->setValue(3);
+    });
+    ASSERT_EQ(smoothed.size(), 1);
+    select(smoothed);
+    const QList<SpectrumPtr> derived = process(menu()->derivative_action, [](ProcessingDialog* d) {
+        d->derivative_box->setValue(1);
+        d->window_box->setValue(9);
+        d->order_box->setValue(2);
+    });
+    ASSERT_EQ(derived.size(), 1);
+    const SpectrumPtr result = derived.front();
+    EXPECT_EQ(contents(sourcePath), sourceBytes); // the sources are untouched
+    EXPECT_EQ(spectra().size(), 3);
+    ASSERT_TRUE(result->origin);
+    EXPECT_EQ(result->origin->sources.size(), 1);
+    EXPECT_EQ(result->origin->sources[0].sha256, measured->file_sha256);
+    EXPECT_EQ(result->origin->steps.size(), 2);
+
+    // The details panel shows the recipe, and its accessible text holds it too.
+    select({result});
+    list()->setSelected(static_cast<int>(spectra().indexOf(result)));
+    DetailsView* details = tab()->list_view->details_view;
+    EXPECT_TRUE(details->origin_value->isVisibleTo(details));
+    EXPECT_TRUE(details->origin_value->text().contains("smooth window=7 order=3"));
+    EXPECT_TRUE(details->origin_value->text().contains("derivative derivative=1 window=9 order=2"));
+    QAccessibleInterface* origin = QAccessible::queryAccessibleInterface(details->origin_value);
+    ASSERT_TRUE(origin);
+    EXPECT_TRUE(origin->text(QAccessible::Name).contains("derivative derivative=1"));
+    EXPECT_FALSE(details->reference_box()->isEnabled());
+
+    // Saved, the derived file reads back with its recipe and values.
+    const QString derivedFolder = temporaryFolder();
+    ASSERT_TRUE(list()->saveSpectraData(QList<int>{result->index.value()}, derivedFolder));
+    const QString derivedPath = QDir(derivedFolder).filePath(spectrum_file_name(*result));
+    const SpectrumPtr reopened = read_spectrum_file(derivedPath);
+    EXPECT_EQ(*reopened->origin, *result->origin);
+    EXPECT_EQ(reopened->values, result->values);
+    presenter()->openFiles({derivedPath});
+    ASSERT_TRUE(waitUntil([&] { return spectra().size() == 4; }));
+    EXPECT_TRUE(spectra().last()->valuesOnly());
+
+    // The command line, from the source's file, by steps and by the recipe: the same bytes.
+    for (const QStringList& how : {QStringList{"--smooth", "7,3", "--derivative", "1,9,2"},
+                                   QStringList{"--recipe", derivedPath}}) {
+        const QString cliFolder = temporaryFolder();
+        QProcess cli;
+        cli.start(LUMIVANE_CLI,
+                  QStringList{"process", sourcePath} + how + QStringList{"--output", cliFolder});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const QString theirs = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(QFileInfo(theirs).fileName(), QFileInfo(derivedPath).fileName());
+        EXPECT_EQ(contents(theirs), contents(derivedPath)) << how.join(' ').toStdString();
+    }
+
+    // A source whose file changed since is reported and nothing is written.
+    measured->notes = "edited after the derivation";
+    ASSERT_TRUE(list()->saveSpectraData(QList<int>{measured->index.value()}, folder));
+    const QString cliFolder = temporaryFolder();
+    QProcess cli;
+    cli.start(LUMIVANE_CLI,
+              QStringList{"process", sourcePath, "--recipe", derivedPath, "--output", cliFolder});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(cli.readAllStandardError().contains("has changed since"));
+    EXPECT_TRUE(QDir(cliFolder).isEmpty());
+}
+
+TEST_F(MainWindowProcessing, ARefusedOperationWarnsWithTheReasonAndAddsNothing) {
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    // Two spectra over other wavelengths: their difference is refused.
+    const QList<SpectrumPtr> smoothed = process(menu()->baseline_action, [](ProcessingDialog* d) {
+        d->line_choice->setChecked(true);
+        d->first_box->setValue(400);
+        d->second_box->setValue(440);
+    });
+    ASSERT_EQ(smoothed.size(), 1);
+    auto other = std::make_shared<Spectrum>(*measured);
+    other->wavelengths = other->wavelengths.mid(1);
+    other->values = other->values.mid(1);
+    other->counts = other->counts.mid(1);
+    other->name = "Shorter";
+    other->index = 99;
+    list()->addSpectra({other}, false);
+    const qsizetype before = spectra().size();
+    select({measured, other});
+    ModalAnswerer answerer(accept_box);
+    menu()->difference_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() == 1; }));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts[0].contains("not sampled at the same x values"))
+        << answerer.texts[0].toStdString();
+    EXPECT_EQ(spectra().size(), before);
+
+    // Nothing selected: said so.
+    select({});
+    menu()->mean_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() == 2; }));
+    EXPECT_TRUE(answerer.texts.last().contains("Select the spectra"));
+}
+
+// The dialogs' fields have names for assistive technology and keep to their limits, and their
+// pictures are taken in both themes when asked for.
+TEST_F(MainWindowProcessing, DialogFieldsAreNamedAndBounded) {
+    ProcessingDialog dialog(ProcessingDialog::Kind::Derivative, 400, 440, 41);
+    for (QWidget* field :
+         QList<QWidget*>{dialog.derivative_box, dialog.window_box, dialog.order_box}) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(node);
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+    }
+    dialog.window_box->setValue(1000);
+    EXPECT_EQ(dialog.window_box->value(), 41);
+    dialog.derivative_box->setValue(2);
+    dialog.window_box->setValue(3);
+    EXPECT_EQ(dialog.order_box->minimum(), 2);
+    EXPECT_EQ(dialog.order_box->maximum(), 2);
+    EXPECT_EQ(dialog.step(), (RecipeStep{ProcessingOperation::Derivative, {2, 3, 2}}));
+
+    ProcessingDialog normalise(ProcessingDialog::Kind::Normalise, 400, 440, 41);
+    EXPECT_FALSE(normalise.first_box->isEnabled());
+    normalise.line_choice->setChecked(true);
+    EXPECT_TRUE(normalise.first_box->isEnabled());
+    normalise.first_box->setValue(500);
+    EXPECT_EQ(normalise.step(), (RecipeStep{ProcessingOperation::NormaliseAt, {440}}));
+}
+
+TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
+    if (qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const QString& theme : {QString("dark"), QString("light")}) {
+        select({measured});
+        const QList<SpectrumPtr> smoothed = process(
+            menu()->smooth_action, [](ProcessingDialog*) {}, "process-smooth-" + theme);
+        ASSERT_EQ(smoothed.size(), 1);
+        select(smoothed);
+        process(
+            menu()->baseline_action, [](ProcessingDialog* d) { d->line_choice->setChecked(true); },
+            "process-baseline-" + theme);
+        list()->setSelected(static_cast<int>(spectra().size() - 1));
+        QCoreApplication::processEvents();
+        picture(window.get(), "process-window-" + theme);
+        window->menu_bar_view->theme_action->trigger();
+    }
+}
