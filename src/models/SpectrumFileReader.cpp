@@ -2,11 +2,12 @@
 
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementKind.h"
+#include "models/SpectrumPeaks.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
-#include "util/RegularFile.h"
 #include "util/UtilityFunctions.h"
 
+#include "TavrelFileFunctions/RegularFile.h"
 #include "TavrelFileFunctions/TavrelFileFunctions.h"
 
 #include <QFile>
@@ -235,10 +236,16 @@ QList<QPair<QString, QString>> settingsFields() {
     return fields;
 }
 
+// The two rows of a spectrum's peaks, checked once its values are known.
+struct PeakRows {
+    DetailRow search;
+    DetailRow list;
+};
+
 // Reads the names and values at the right of the file into the spectrum and its settings;
-// gives the reference's name.
+// gives the reference's name, and the rows of its peaks in `peakRows` when it has them.
 QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endLine,
-                    Spectrum& spectrum, bool hasReference) {
+                    Spectrum& spectrum, bool hasReference, std::optional<PeakRows>& peakRows) {
     static const QList<QPair<QString, QString>> fields = settingsFields();
     static const QRegularExpression timestampForm(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
     static const QRegularExpression colourForm("^#[0-9A-Fa-f]{6}$");
@@ -291,6 +298,17 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
     qsizetype field = 0;
     for (qsizetype i = DETAIL_NAMES.size(); i < count; ++i) {
         const QString& name = rows[i].name;
+        // The peaks, when the spectrum has them, are the last two rows.
+        if (name == PEAK_SEARCH_SETTING) {
+            if (i + 1 >= count || rows[i + 1].name != PEAK_LIST_SETTING)
+                reader.fail(lineOf(i + 1), QString("\"%1\" is missing after \"%2\"")
+                                               .arg(PEAK_LIST_SETTING, PEAK_SEARCH_SETTING));
+            if (i + 2 < count)
+                reader.fail(rows[i + 2].line,
+                            QString("\"%1\" stands after the peaks").arg(rows[i + 2].name));
+            peakRows = PeakRows{rows[i], rows[i + 1]};
+            break;
+        }
         qsizetype found = field;
         while (found < fields.size() && fields[found].first != name)
             ++found;
@@ -345,6 +363,23 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
         reader.fail(lineOf(count),
                     QString("the setting \"%1\" is missing").arg(fields[field].first));
     return referenceName;
+}
+
+// The peaks are found again in the values read: the file's list must be what its search finds,
+// so that a list edited by hand, or values edited under it, is never taken for the program's.
+void readPeaks(const Reader& reader, const PeakRows& rows, Spectrum& spectrum) {
+    SpectrumPeaks peaks;
+    try {
+        peaks = find_spectrum_peaks(spectrum,
+                                    parse_peak_search(text_from_formula_safe(rows.search.value)));
+    } catch (const ValueError& error) {
+        reader.fail(rows.search.line, "the peak search cannot be read: " + error.message());
+    }
+    const QString listed = text_from_formula_safe(rows.list.value);
+    if (peak_list_text(peaks.found) != listed)
+        reader.fail(rows.list.line, QString("the peaks \"%1\" are not those the data give (%2)")
+                                        .arg(listed, peak_list_text(peaks.found)));
+    spectrum.peaks = std::move(peaks);
 }
 
 // The wavelengths of a reference with `points` counts: the spectrum's own, or those of the
@@ -529,7 +564,9 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
                                                .arg(spectrum->counts.size()));
     }
 
-    const QString referenceName = readDetails(reader, details, endLine, *spectrum, hasReference);
+    std::optional<PeakRows> peakRows;
+    const QString referenceName =
+        readDetails(reader, details, endLine, *spectrum, hasReference, peakRows);
     if (!isReference && spectrum->measurement_type != headerType)
         reader.fail(header.line, QString("the header names the measurement \"%1\", the details "
                                          "\"%2\"")
@@ -551,6 +588,8 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
         spectrum->reference = std::move(reference);
     }
     spectrum->values = plotted;
+    if (peakRows)
+        readPeaks(reader, *peakRows, *spectrum);
     markIfIncomplete(*spectrum);
     return spectrum;
 }

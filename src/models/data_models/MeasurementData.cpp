@@ -99,6 +99,10 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
                         timestamp, colour,
                         notes,     reference ? reference->name : QString("None")};
     values << settings.toTuple();
+    if (peaks) {
+        names << PEAK_SEARCH_SETTING << PEAK_LIST_SETTING;
+        values << peak_search_text(peaks->search) << peak_list_text(peaks->found);
+    }
     return {names, values};
 }
 

@@ -2,6 +2,8 @@
 
 #include "SettingsData.h"
 
+#include "models/SpectrumPeaks.h"
+
 #include "TavrelDeviceFinder/DeviceDetails.h"
 
 #include <QList>
@@ -47,6 +49,8 @@ struct Spectrum {
     // The run ended on a communication failure before its last point: the spectrum holds the
     // points measured until then. Such a spectrum is never saved automatically.
     bool incomplete = false;
+    // The peaks the user asked for, shown on the plot and kept in the file; none until asked.
+    std::optional<SpectrumPeaks> peaks;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;

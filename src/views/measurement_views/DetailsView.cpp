@@ -70,7 +70,9 @@ SelectableLabel::SelectableLabel(const QString& text, QWidget* parent) : QLabel(
 DetailsView::DetailsView(QWidget* parent)
     : QFrame(parent), name_line(new SaveLineEdit({}, this)), type_value(new QLabel(this)),
       time_value(new QLabel(this)), colour_widget(new ColourWidget(this)),
-      reference_box_layout(new QStackedLayout), notes_text(new TextEditEditingFinished(this)) {
+      reference_box_layout(new QStackedLayout), peaks_value(new SelectableLabel("-", this)),
+      notes_text(new TextEditEditingFinished(this)) {
+    peaks_value->setWordWrap(true);
     name_line->setPlaceholderText(tr("Enter measurement name"));
     name_line->setAccessibleName(tr("Name"));
     notes_text->setPlaceholderText(tr("Enter notes here"));
@@ -96,10 +98,12 @@ DetailsView::DetailsView(QWidget* parent)
     layout->addWidget(colour_widget, 3, 1);
     addRow(4, tr("Reference:"));
     layout->addLayout(reference_box_layout, 4, 1);
-    addRow(5, tr("Notes:"));
-    layout->addWidget(notes_text, 6, 0, 1, 2);
+    addRow(5, tr("Peaks:"));
+    layout->addWidget(peaks_value, 5, 1);
+    addRow(6, tr("Notes:"));
+    layout->addWidget(notes_text, 7, 0, 1, 2);
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(6, 1);
+    layout->setRowStretch(7, 1);
 }
 
 std::optional<QString> DetailsView::measurement_type() const {

@@ -70,7 +70,7 @@ public:
     explicit SelectableLabel(const QString& text = "-", QWidget* parent = nullptr);
 };
 
-// Name, type, timestamp, colour, reference and notes of the selected spectrum.
+// Name, type, timestamp, colour, reference, peaks and notes of the selected spectrum.
 class DetailsView : public QFrame {
     Q_OBJECT
 
@@ -93,6 +93,8 @@ public:
     QLabel* time_value;
     ColourWidget* colour_widget;
     QStackedLayout* reference_box_layout;
+    // The peak search and the peaks found, one a line ("-" for none).
+    SelectableLabel* peaks_value;
     TextEditEditingFinished* notes_text;
 
 private:
