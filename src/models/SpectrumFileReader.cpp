@@ -10,6 +10,7 @@
 #include "TavrelFileFunctions/RegularFile.h"
 #include "TavrelFileFunctions/TavrelFileFunctions.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -151,11 +152,20 @@ template <typename T> std::optional<T> parseNumber(const QString& text) {
 // the text of the cells is never kept.
 class Columns {
 public:
-    enum class Kind { FiniteReal, Real, Whole };
+    // WholeOrReal: counts, or the values of a values-only spectrum, which only the settings
+    // further down tell apart; each cell is kept as both, and the first that is not a whole
+    // number (or no number at all) remembered for the caller to refuse.
+    enum class Kind { FiniteReal, Real, Whole, WholeOrReal };
+
+    struct BadCell {
+        int line = 0;
+        QString cell;
+    };
 
     Columns(const Reader& reader, QStringList names, QList<Kind> kinds)
         : reader_(reader), names_(std::move(names)), kinds_(std::move(kinds)),
-          ended_(kinds_.size(), false), reals_(kinds_.size()), wholes_(kinds_.size()) {}
+          ended_(kinds_.size(), false), reals_(kinds_.size()), wholes_(kinds_.size()),
+          notWhole_(kinds_.size()), notReal_(kinds_.size()) {}
 
     void add(const Row& row) {
         for (qsizetype column = 0; column < kinds_.size(); ++column) {
@@ -167,6 +177,17 @@ public:
             if (ended_[column])
                 reader_.fail(row.line, QString("the column \"%1\" has a value after an empty cell")
                                            .arg(names_[column]));
+            if (kinds_[column] == Kind::WholeOrReal) {
+                const auto whole = parseNumber<qint64>(cell);
+                const auto real = parseNumber<double>(cell);
+                if (!whole && !notWhole_[column])
+                    notWhole_[column] = BadCell{row.line, cell};
+                if (!real && !notReal_[column])
+                    notReal_[column] = BadCell{row.line, cell};
+                wholes_[column] << whole.value_or(0);
+                reals_[column] << real.value_or(0.0);
+                continue;
+            }
             if (kinds_[column] == Kind::Whole) {
                 const auto value = parseNumber<qint64>(cell);
                 if (!value)
@@ -185,12 +206,25 @@ public:
     QList<double> reals(qsizetype column) const { return reals_[column]; }
     QList<qint64> wholeNumbers(qsizetype column) const { return wholes_[column]; }
 
+    // For a WholeOrReal column: refuses it as whole numbers, or as numbers, at its first cell
+    // that is not one.
+    void requireWhole(qsizetype column) const {
+        refuse(notWhole_[column], column, "a whole number");
+    }
+    void requireReal(qsizetype column) const { refuse(notReal_[column], column, "a number"); }
+
     // The line of the data row `index`, or the one after the last row.
     int line(qsizetype index) const {
         return index < lines_.size() ? lines_[index] : (lines_.isEmpty() ? 1 : lines_.last() + 1);
     }
 
 private:
+    void refuse(const std::optional<BadCell>& bad, qsizetype column, const QString& what) const {
+        if (bad)
+            reader_.fail(bad->line, QString("\"%1\" in the column \"%2\" is not %3")
+                                        .arg(bad->cell, names_[column], what));
+    }
+
     [[noreturn]] void notANumber(const Row& row, qsizetype column, const QString& what) const {
         reader_.fail(row.line, QString("\"%1\" in the column \"%2\" is not %3")
                                    .arg(row.cells[column], names_[column], what));
@@ -202,6 +236,8 @@ private:
     QList<bool> ended_;
     QList<QList<double>> reals_;
     QList<QList<qint64>> wholes_;
+    QList<std::optional<BadCell>> notWhole_;
+    QList<std::optional<BadCell>> notReal_;
     QList<int> lines_;
 };
 
@@ -211,7 +247,8 @@ struct DetailRow {
     QString name;
     QString value;
 };
-constexpr qsizetype DETAIL_ROWS_KEPT = 64;
+// Room for the details, every settings field and the longest origin a values-only spectrum has.
+constexpr qsizetype DETAIL_ROWS_KEPT = 64 + 2 * MAX_RECIPE_SOURCES + MAX_RECIPE_STEPS;
 
 // The header of the second column for each type with units: "Transmission (%)" -> "Transmission".
 QString typeOfHeader(const QString& header) {
@@ -294,21 +331,42 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
                                           "reference counts")
                                       .arg(referenceName));
 
+    // The peaks, when the spectrum has them, are the last two rows.
+    qsizetype peaksStart = count;
+    for (qsizetype i = DETAIL_NAMES.size(); i < count; ++i) {
+        if (rows[i].name != PEAK_SEARCH_SETTING)
+            continue;
+        if (i + 1 >= count || rows[i + 1].name != PEAK_LIST_SETTING)
+            reader.fail(lineOf(i + 1), QString("\"%1\" is missing after \"%2\"")
+                                           .arg(PEAK_LIST_SETTING, PEAK_SEARCH_SETTING));
+        if (i + 2 < count)
+            reader.fail(rows[i + 2].line,
+                        QString("\"%1\" stands after the peaks").arg(rows[i + 2].name));
+        peakRows = PeakRows{rows[i], rows[i + 1]};
+        peaksStart = i;
+        break;
+    }
+
+    // A values-only spectrum's origin follows its settings.
+    qsizetype settingsEnd = DETAIL_NAMES.size();
+    while (settingsEnd < peaksStart && rows[settingsEnd].name != ORIGIN_ROW_NAME)
+        ++settingsEnd;
+    if (settingsEnd < peaksStart) {
+        QList<QPair<QString, QString>> originRows;
+        for (qsizetype i = settingsEnd; i < peaksStart; ++i)
+            originRows.append({rows[i].name, value(i)});
+        OriginProblem problem;
+        spectrum.origin = origin_from_rows(originRows, &problem);
+        if (!spectrum.origin)
+            reader.fail(lineOf(settingsEnd + problem.row), problem.problem);
+        if (hasReference || referenceName != "None")
+            reader.fail(rows[5].line, "a spectrum with an origin has no reference");
+    }
+
     MeasurementSettings& settings = spectrum.settings;
     qsizetype field = 0;
-    for (qsizetype i = DETAIL_NAMES.size(); i < count; ++i) {
+    for (qsizetype i = DETAIL_NAMES.size(); i < settingsEnd; ++i) {
         const QString& name = rows[i].name;
-        // The peaks, when the spectrum has them, are the last two rows.
-        if (name == PEAK_SEARCH_SETTING) {
-            if (i + 1 >= count || rows[i + 1].name != PEAK_LIST_SETTING)
-                reader.fail(lineOf(i + 1), QString("\"%1\" is missing after \"%2\"")
-                                               .arg(PEAK_LIST_SETTING, PEAK_SEARCH_SETTING));
-            if (i + 2 < count)
-                reader.fail(rows[i + 2].line,
-                            QString("\"%1\" stands after the peaks").arg(rows[i + 2].name));
-            peakRows = PeakRows{rows[i], rows[i + 1]};
-            break;
-        }
         qsizetype found = field;
         while (found < fields.size() && fields[found].first != name)
             ++found;
@@ -360,7 +418,7 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
         }
     }
     if (field < REQUIRED_SETTINGS)
-        reader.fail(lineOf(count),
+        reader.fail(lineOf(settingsEnd),
                     QString("the setting \"%1\" is missing").arg(fields[field].first));
     return referenceName;
 }
@@ -498,7 +556,8 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
     const qsizetype dataColumns = expectedWidth - 3;
 
     QStringList names{WAVELENGTH_HEADER, header.cells[1]};
-    QList<Columns::Kind> kinds{Columns::Kind::FiniteReal, Columns::Kind::Whole};
+    QList<Columns::Kind> kinds{Columns::Kind::FiniteReal,
+                               isReference ? Columns::Kind::Whole : Columns::Kind::WholeOrReal};
     if (hasReference) {
         names = QStringList{WAVELENGTH_HEADER, header.cells[1], REFERENCE_HEADERS[0],
                             REFERENCE_HEADERS[1]};
@@ -544,29 +603,42 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->is_reference = isReference;
     spectrum->wavelengths = columns.reals(0);
-    spectrum->counts = columns.wholeNumbers(hasReference ? 2 : 1);
     QList<double> plotted;
     QList<qint64> referenceCounts;
     if (hasReference) {
         plotted = columns.reals(1);
         referenceCounts = columns.wholeNumbers(3);
-    } else {
-        plotted.reserve(spectrum->counts.size());
-        for (const qint64 count : spectrum->counts)
-            plotted << static_cast<double>(count);
     }
     if (spectrum->wavelengths.isEmpty())
         reader.fail(columns.line(0), "the file holds no measured points");
-    if (spectrum->counts.size() != spectrum->wavelengths.size()) {
-        const qsizetype shorter = std::min(spectrum->counts.size(), spectrum->wavelengths.size());
-        reader.fail(columns.line(shorter), QString("there are %1 wavelengths but %2 counts")
-                                               .arg(spectrum->wavelengths.size())
-                                               .arg(spectrum->counts.size()));
-    }
-
+    // The second column's length is checked below, once the settings have told what it holds.
     std::optional<PeakRows> peakRows;
     const QString referenceName =
         readDetails(reader, details, endLine, *spectrum, hasReference, peakRows);
+    const bool valuesOnly = spectrum->valuesOnly();
+    if (valuesOnly) {
+        if (isReference)
+            reader.fail(header.line, "a reference spectrum cannot have an origin");
+        columns.requireReal(1);
+        plotted = columns.reals(1);
+    } else {
+        if (!hasReference && !isReference)
+            columns.requireWhole(1);
+        spectrum->counts = columns.wholeNumbers(hasReference ? 2 : 1);
+        if (!hasReference) {
+            plotted.reserve(spectrum->counts.size());
+            for (const qint64 count : spectrum->counts)
+                plotted << static_cast<double>(count);
+        }
+    }
+    const qsizetype second = valuesOnly ? plotted.size() : spectrum->counts.size();
+    if (second != spectrum->wavelengths.size()) {
+        const qsizetype shorter = std::min(second, spectrum->wavelengths.size());
+        reader.fail(columns.line(shorter), QString("there are %1 wavelengths but %2 %3")
+                                               .arg(spectrum->wavelengths.size())
+                                               .arg(second)
+                                               .arg(valuesOnly ? "values" : "counts"));
+    }
     if (!isReference && spectrum->measurement_type != headerType)
         reader.fail(header.line, QString("the header names the measurement \"%1\", the details "
                                          "\"%2\"")
@@ -590,7 +662,10 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
     spectrum->values = plotted;
     if (peakRows)
         readPeaks(reader, *peakRows, *spectrum);
-    markIfIncomplete(*spectrum);
+    spectrum->file_sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
+    if (!valuesOnly)
+        markIfIncomplete(*spectrum);
     return spectrum;
 }
 

@@ -1,6 +1,7 @@
 #include "SpectrumJcamp.h"
 
 #include "models/MeasurementKind.h"
+#include "models/SavedFilesLog.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
 #include "util/UtilityFunctions.h"
@@ -21,7 +22,8 @@ JcampSpectrum jcamp_spectrum(const Spectrum& spectrum) {
     Series& series = block.series;
     series.title = spectrum.name;
     series.x_units = JCAMP_NANOMETERS;
-    const bool plotsKindValues = spectrum.reference && !spectrum.is_reference;
+    const bool plotsKindValues =
+        spectrum.valuesOnly() || (spectrum.reference && !spectrum.is_reference);
     series.y_units = plotsKindValues ? kind->jcamp_y_units : JCAMP_COUNTS;
     const qsizetype n = std::min(spectrum.wavelengths.size(), spectrum.values.size());
     series.x.assign(spectrum.wavelengths.begin(), spectrum.wavelengths.begin() + n);
@@ -87,6 +89,9 @@ const MeasurementKindInfo* kindOf(const JcampSpectrum& block) {
 QList<SpectrumPtr> spectra_from_jcamp(const std::vector<JcampSpectrum>& blocks,
                                       const QString& path) {
     const QFileInfo info(path);
+    std::optional<QString> digest;
+    if (const auto found = file_digest(path))
+        digest = QString::fromLatin1(found->first);
     QList<SpectrumPtr> spectra;
     for (const JcampSpectrum& block : blocks) {
         const Series& series = block.series;
@@ -114,6 +119,10 @@ QList<SpectrumPtr> spectra_from_jcamp(const std::vector<JcampSpectrum>& blocks,
         spectrum->colour = random_colour();
         spectrum->wavelengths = QList<double>(series.x.begin(), series.x.end());
         spectrum->values = QList<double>(series.y.begin(), series.y.end());
+        // Values without counts, read from the file: its one source.
+        spectrum->origin = SpectrumOrigin{
+            SpectrumOrigin::Kind::Imported, {RecipeSource{info.fileName(), digest}}, {}};
+        spectrum->file_sha256 = digest.value_or(QString());
         MeasurementSettings& settings = spectrum->settings;
         settings.measurement_type = kind->text;
         settings.start_wavelength = series.x.front();

@@ -17,9 +17,9 @@ inline const QString JCAMP_REFERENCE_RECORD = QStringLiteral("$LUMIVANE REFERENC
 
 // A spectrum as a JCAMP-DX block: its plotted values over its wavelengths in nanometres, titled
 // with its name; ##DATA TYPE and ##YUNITS from its kind (counts for a spectrum without a
-// reference, and for a reference spectrum), ##LONG DATE from its timestamp, and its type and
-// reference's name as private records. Throws ValueError for a spectrum of no kind or without
-// points.
+// reference, and for a reference spectrum; the kind's for a values-only one), ##LONG DATE from its
+// timestamp, and its type and reference's name as private records. Throws ValueError for a spectrum
+// of no kind or without points.
 JcampSpectrum jcamp_spectrum(const Spectrum& spectrum);
 
 // The extension of JCAMP-DX files.
@@ -40,6 +40,7 @@ bool is_jcamp_path(const QString& path);
 // program's own record names, or the one whose ##DATA TYPE and ##YUNITS the block has
 // (ABSORBANCE and TRANSMITTANCE are taken from any UV/VIS file); the name is the block's title
 // (the file's name when it has none), the timestamp its ##LONG DATE (the file's time otherwise).
+// Its origin names the file, with its SHA-256, as its one source.
 // Throws JcampError naming the file for a block whose x values are not in nanometres, whose kind
 // cannot be told, or whose title cannot be a spectrum's name.
 QList<SpectrumPtr> spectra_from_jcamp(const std::vector<JcampSpectrum>& blocks,

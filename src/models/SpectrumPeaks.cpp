@@ -110,8 +110,10 @@ QString peak_table_text(const std::vector<Peak>& peaks, const QString& value_nam
 
 QString peak_label(const Spectrum& spectrum, const Peak& peak) {
     const MeasurementKindInfo* kind = find_kind(spectrum.measurement_type);
-    // Without a reference (and for a reference itself) the plotted values are counts.
-    const bool kindValues = kind && spectrum.reference && !spectrum.is_reference;
+    // Without a reference (and for a reference itself) the plotted values are counts, unless
+    // they are values only.
+    const bool kindValues =
+        kind && (spectrum.valuesOnly() || (spectrum.reference && !spectrum.is_reference));
     const ReadoutDigits digits = kindValues ? kind->readout : ReadoutDigits{0};
     return QString("%1 nm: %2").arg(format_real(peak.x), readout_text(peak.y, digits).trimmed());
 }

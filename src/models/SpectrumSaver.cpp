@@ -51,6 +51,9 @@ bool SpectrumSaver::save(const SpectrumPtr& spectrum, const QString& folder) {
         emit save_failed_signal(spectrum, error.message);
         return false;
     }
+    // Recipes name a source by its saved file's digest.
+    if (const auto digest = file_digest(path))
+        spectrum->file_sha256 = QString::fromLatin1(digest->first);
     emit saved_signal(spectrum, path);
     _record(spectrum, path);
     return true;

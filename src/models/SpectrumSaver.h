@@ -33,8 +33,8 @@ public:
     explicit SpectrumSaver(Recording recording, QObject* parent = nullptr);
     ~SpectrumSaver() override;
 
-    // Writes the spectrum's file into the folder; true when it is on disk. Never changes the
-    // spectrum.
+    // Writes the spectrum's file into the folder; true when it is on disk. Changes nothing of the
+    // spectrum but its file_sha256, the digest of the file written.
     bool save(const SpectrumPtr& spectrum, const QString& folder);
 
 signals:

@@ -30,6 +30,8 @@ QList<double> Spectrum::plottedValues() const {
 }
 
 void Spectrum::recomputeValues() {
+    if (valuesOnly())
+        return;
     const std::optional<MeasurementKind> kind = kind_from_text(measurement_type);
     if (reference && !is_reference && kind) {
         values = kind_values(*kind, counts, reference->counts);
@@ -66,7 +68,7 @@ QStringList Spectrum::getHeaders(bool include_units) const {
     if (include_units && !unit.isEmpty())
         measurement += " (" + unit + ")";
     QStringList headers{wavelength, measurement};
-    if (reference)
+    if (reference && !valuesOnly())
         headers << "Sample Counts"
                 << "Reference Counts";
     return headers;
@@ -78,6 +80,12 @@ QList<QVariantList> Spectrum::dataAsRows() const {
         const qsizetype n = std::min(wavelengths.size(), counts.size());
         for (qsizetype i = 0; i < n; ++i)
             rows.append(QVariantList{wavelengths[i], counts[i]});
+        return rows;
+    }
+    if (valuesOnly()) {
+        const qsizetype n = std::min(wavelengths.size(), values.size());
+        for (qsizetype i = 0; i < n; ++i)
+            rows.append(QVariantList{wavelengths[i], values[i]});
         return rows;
     }
     const QVariantList plotted = plottedCells();
@@ -97,8 +105,13 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
     names << settings.fieldNames();
     QVariantList values{name,      measurement_type,
                         timestamp, colour,
-                        notes,     reference ? reference->name : QString("None")};
+                        notes,     reference && !valuesOnly() ? reference->name : QString("None")};
     values << settings.toTuple();
+    if (origin)
+        for (const auto& [rowName, rowValue] : origin->toRows()) {
+            names << rowName;
+            values << rowValue;
+        }
     if (peaks) {
         names << PEAK_SEARCH_SETTING << PEAK_LIST_SETTING;
         values << peak_search_text(peaks->search) << peak_list_text(peaks->found);
@@ -108,6 +121,13 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
 
 QList<QVariantList> Spectrum::dataForCsv() const {
     QList<QVariantList> columns{toVariants(wavelengths)};
+    if (valuesOnly()) {
+        // Real numbers whatever the kind: derived values are not counts.
+        columns << toVariants(values);
+        const auto [names, settingValues] = _settingsToTuple();
+        columns << QVariantList{QString()} << toVariants(names) << settingValues;
+        return columns;
+    }
     if (reference)
         columns << plottedCells();
     columns << toVariants(counts);
@@ -133,6 +153,7 @@ QVariantMap Spectrum::toDict() const {
         {"index", index ? QVariant(*index) : QVariant()},
         {"values", toVariants(values)},
         {"reference", reference ? QVariant(reference->toDict()) : QVariant()},
+        {"origin", origin ? QVariant(origin->toText()) : QVariant()},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsData.h"
+#include "SpectrumOrigin.h"
 
 #include "models/SpectrumPeaks.h"
 
@@ -49,6 +50,15 @@ struct Spectrum {
     // The run ended on a communication failure before its last point: the spectrum holds the
     // points measured until then. Such a spectrum is never saved automatically.
     bool incomplete = false;
+    // Set for a spectrum whose values were not measured here (derived from other spectra, or
+    // read from a file that holds no counts): it has no counts and no reference, and its values
+    // are its data.
+    std::optional<SpectrumOrigin> origin;
+    // SHA-256 (lower-case hexadecimal) of the file the spectrum was last saved to or read from;
+    // empty when it has none. A recipe names its sources by it.
+    QString file_sha256;
+
+    bool valuesOnly() const { return origin.has_value(); }
     // The peaks the user asked for, shown on the plot and kept in the file; none until asked.
     std::optional<SpectrumPeaks> peaks;
 
@@ -58,7 +68,7 @@ struct Spectrum {
     QList<double> plottedValues() const;
     // Computes `values` from the counts and the reference's counts through the kind's value
     // function; the counts themselves without a reference, for a reference spectrum, or for a
-    // type that is no kind.
+    // type that is no kind. A values-only spectrum keeps its values.
     void recomputeValues();
     // The plotted values as table and file cells: whole numbers (qint64) for the fluorescence
     // types, whose values are counts or count differences, reals for the others.
@@ -66,10 +76,12 @@ struct Spectrum {
 
     // Column headers of the data table and of the CSV file.
     QStringList getHeaders(bool include_units) const;
-    // Rows of the details table: [wavelength, count] for a reference spectrum, otherwise
-    // [wavelength, plotted value, count, reference count (0.0 without a reference)].
+    // Rows of the details table: [wavelength, count] for a reference spectrum, [wavelength,
+    // value] for a values-only one, otherwise [wavelength, plotted value, count, reference count
+    // (0.0 without a reference)].
     QList<QVariantList> dataAsRows() const;
-    // The columns of the CSV file: data columns, an empty column, setting names, setting values.
+    // The columns of the CSV file: data columns, an empty column, setting names, setting values
+    // (a values-only spectrum's origin after its settings).
     QList<QVariantList> dataForCsv() const;
     // Names and values of the settings block of the CSV file.
     std::pair<QStringList, QVariantList> _settingsToTuple() const;

@@ -86,6 +86,23 @@ void attachReference(Spectrum& spectrum, const QString& name) {
     spectrum.values = plotted;
 }
 
+// Makes the spectrum one whose values were derived: no counts, no reference, an origin.
+void makeValuesOnly(Spectrum& spectrum, SpectrumOrigin origin) {
+    spectrum.counts.clear();
+    spectrum.reference.reset();
+    spectrum.origin = std::move(origin);
+    for (qsizetype i = 0; i < spectrum.values.size(); ++i)
+        spectrum.values[i] = 0.25 - static_cast<double>(i) / 7.0;
+}
+
+SpectrumOrigin derivedOrigin() {
+    return SpectrumOrigin{SpectrumOrigin::Kind::Derived,
+                          {{"Sample, \"A\"", QString(64, 'a')}, {"=Blank", std::nullopt}},
+                          {{ProcessingOperation::Difference, {}},
+                           {ProcessingOperation::Smooth, {11, 2}},
+                           {ProcessingOperation::BaselineLine, {400.5, 401.25}}}};
+}
+
 struct RoundTripCase {
     const char* label;
     QString type;
@@ -121,6 +138,7 @@ TEST_P(RoundTrip, ReadingAndSavingAgainGivesTheSameBytes) {
     EXPECT_EQ(read->settings, original->settings);
     EXPECT_FALSE(read->index.has_value());
     EXPECT_EQ(texts(read->plottedValues()), texts(original->plottedValues()));
+    EXPECT_EQ(read->origin, original->origin);
     ASSERT_EQ(bool(read->reference), bool(original->reference));
     if (original->reference) {
         EXPECT_EQ(read->reference->name, original->reference->name);
@@ -182,8 +200,60 @@ INSTANTIATE_TEST_SUITE_P(
                           s.values = {std::numeric_limits<double>::infinity(), std::nan(""), 1e-05};
                           s.counts = {-5, 0, 9007199254740993};
                       }},
-        RoundTripCase{"ReferenceNamedNone", "Transmission", 2, false, "None", unchanged}),
+        RoundTripCase{"ReferenceNamedNone", "Transmission", 2, false, "None", unchanged},
+        RoundTripCase{"DerivedFromTwoSources",
+                      "Absorbance",
+                      30,
+                      false,
+                      {},
+                      [](Spectrum& s) { makeValuesOnly(s, derivedOrigin()); }},
+        RoundTripCase{"DerivedFluorescenceWithWholeAndOtherValues",
+                      "Fluorescence Emission",
+                      3,
+                      false,
+                      {},
+                      [](Spectrum& s) {
+                          s.settings.light_source = 2;
+                          makeValuesOnly(s, derivedOrigin());
+                          s.values = {12.0, -0.5, std::nan("")};
+                      }},
+        RoundTripCase{"Imported",
+                      "Transmission",
+                      2,
+                      false,
+                      {},
+                      [](Spectrum& s) {
+                          makeValuesOnly(s, {SpectrumOrigin::Kind::Imported,
+                                             {{"other.jdx", QString(64, 'f')}},
+                                             {}});
+                      }}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.label; });
+
+// A values-only spectrum is its wavelengths and values: its table and file have those two
+// columns, and neither a reference nor a recomputation changes its values.
+TEST(SpectrumFileReader, AValuesOnlySpectrumIsItsValues) {
+    SpectrumPtr spectrum = makeSpectrum("Absorbance", 3);
+    makeValuesOnly(*spectrum, derivedOrigin());
+    const QList<double> values = spectrum->values;
+    spectrum->recomputeValues();
+    EXPECT_EQ(spectrum->values, values);
+    EXPECT_EQ(spectrum->getHeaders(true), QStringList({"Wavelength (nm)", "Absorbance"}));
+    ASSERT_EQ(spectrum->dataAsRows().size(), 3);
+    EXPECT_EQ(spectrum->dataAsRows()[1], QVariantList({400.5, values[1]}));
+
+    const QString path = save_spectrum(*spectrum, test_support::temporaryFolder());
+    const QByteArray bytes = readAll(path);
+    EXPECT_TRUE(bytes.startsWith("Wavelength (nm),Absorbance\r\n400.0,0.25,,Name,Absorbance 7\r\n"))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(",,,Origin,Derived\r\n,,,Source 1,\"Sample, \"\"A\"\"\"\r\n"));
+    EXPECT_TRUE(bytes.contains(",,,Source 2 SHA-256,not saved\r\n,,,Step 1,difference\r\n"
+                               ",,,Step 2,smooth window=11 order=2\r\n"
+                               ",,,Step 3,baseline-line first=400.5 second=401.25\r\n"));
+    const SpectrumPtr read = read_spectrum_file(path);
+    EXPECT_TRUE(read->counts.isEmpty());
+    EXPECT_FALSE(read->incomplete);
+    EXPECT_EQ(read->file_sha256.size(), 64);
+}
 
 TEST(SpectrumFileReader, AReferenceLongerThanAStoppedScanKeepsItsCounts) {
     SpectrumPtr original = makeSpectrum("Absorbance", 6);
@@ -361,6 +431,62 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TooLarge",
                    [](QByteArray b) { return b + QByteArray(MAX_SPECTRUM_FILE_SIZE, '\n'); }, 0,
                    "larger than 8 MiB"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return info.param.label; });
+
+class DamagedValuesOnlyFile : public testing::TestWithParam<DamageCase> {};
+
+// Line 1 is the header, the 3 values on lines 2 to 4, the origin on lines 16 to 23.
+TEST_P(DamagedValuesOnlyFile, IsRefusedNamingTheFileAndTheLine) {
+    const DamageCase& c = GetParam();
+    SpectrumPtr original = makeSpectrum("Absorbance", 3);
+    makeValuesOnly(*original, derivedOrigin());
+    const QString folder = test_support::temporaryFolder();
+    const QString path = QDir(folder).filePath("damaged.csv");
+    writeAll(path, c.damage(readAll(save_spectrum(*original, folder))));
+    try {
+        read_spectrum_file(path);
+        FAIL() << "the damaged file was read";
+    } catch (const SpectrumFileError& error) {
+        EXPECT_EQ(error.line(), c.line) << error.message().toStdString();
+        EXPECT_TRUE(error.problem().contains(c.problem)) << error.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedValuesOnlyFile,
+    testing::Values(
+        DamageCase{"ValueNotANumber", [](QByteArray b) { return replaced(b, "0.25,", "high,"); }, 2,
+                   "\"high\" in the column \"Absorbance\" is not a number"},
+        DamageCase{"CountsWithoutAnOrigin",
+                   [](QByteArray b) { return b.left(b.indexOf(",,,Origin")); }, 2,
+                   "is not a whole number"},
+        DamageCase{"UnknownOrigin",
+                   [](QByteArray b) { return replaced(b, "Origin,Derived", "Origin,Guessed"); }, 16,
+                   "is not \"Derived\" or \"Imported\""},
+        DamageCase{"ShortDigest",
+                   [](QByteArray b) { return replaced(b, QByteArray(64, 'a'), "aaaa"); }, 18,
+                   "is not a SHA-256"},
+        DamageCase{
+            "MissingDigest",
+            [](QByteArray b) { return replaced(b, ",,,Source 2 SHA-256,not saved\r\n", ""); }, 20,
+            "\"Source 2 SHA-256\" is missing"},
+        DamageCase{"UnknownOperation",
+                   [](QByteArray b) { return replaced(b, "Step 1,difference", "Step 1,sharpen"); },
+                   21, "\"sharpen\" is no operation"},
+        DamageCase{"WindowNotWhole",
+                   [](QByteArray b) { return replaced(b, "window=11", "window=11.5"); }, 22,
+                   "the window \"11.5\" is not a whole number"},
+        DamageCase{"ParameterMissing", [](QByteArray b) { return replaced(b, " order=2", ""); }, 22,
+                   "takes 2 parameters, not 1"},
+        DamageCase{"StepsOutOfOrder",
+                   [](QByteArray b) { return replaced(b, "Step 3,", "Step 4,"); }, 23,
+                   "\"Step 4\" is not part of the origin"},
+        DamageCase{"DerivedWithoutSteps",
+                   [](QByteArray b) { return b.left(b.indexOf(",,,Step 1")); }, 21,
+                   "\"Step 1\" is missing"},
+        DamageCase{"WithAReference",
+                   [](QByteArray b) { return replaced(b, "Reference,None", "Reference,Blank"); }, 7,
+                   "holds no reference counts"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return info.param.label; });
 
 TEST(SpectrumFileReader, AMissingFileOrAFolderIsNamed) {
