@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cmath>
+
 JcampSpectrum jcamp_spectrum(const Spectrum& spectrum) {
     const MeasurementKindInfo* kind = find_kind(spectrum.measurement_type);
     if (!kind)

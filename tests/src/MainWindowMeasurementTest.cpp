@@ -42,6 +42,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -436,7 +437,13 @@ TEST_F(MainWindowMeasurement, SelectedSpectraExportAsOneJcampFileFromTheFileMenu
     const std::vector<JcampSpectrum> blocks = read_jcamp_file(path);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].series.title, blank->name);
-    EXPECT_EQ(blocks[1].series.y, std::vector<double>(dye->values.begin(), dye->values.end()));
+    // Within what the file's factors keep of each value.
+    const auto expectValues = [](const QList<double>& read, const QList<double>& ours) {
+        ASSERT_EQ(read.size(), ours.size());
+        for (qsizetype i = 0; i < ours.size(); ++i)
+            EXPECT_NEAR(read[i], ours[i], 1e-9 * std::max(1.0, std::abs(ours[i]))) << i;
+    };
+    expectValues(QList<double>(blocks[1].series.y.begin(), blocks[1].series.y.end()), dye->values);
     EXPECT_EQ(blocks[1].data_type, "UV/VIS SPECTRUM");
 
     // Opened again, by File > Open Spectra (a file another program wrote compressed) and by a
@@ -454,8 +461,8 @@ TEST_F(MainWindowMeasurement, SelectedSpectraExportAsOneJcampFileFromTheFileMenu
     ASSERT_TRUE(waitUntil([&] { return spectra().size() == before + 3; }));
     const SpectrumPtr reopened = spectra().last();
     EXPECT_EQ(reopened->name, dye->name);
-    EXPECT_EQ(reopened->values, dye->values);
-    EXPECT_EQ(reopened->wavelengths, dye->wavelengths);
+    expectValues(reopened->values, dye->values);
+    expectValues(reopened->wavelengths, dye->wavelengths);
 
     // A file that stands there is replaced only after the dialog asked; a link never is.
     const QString link = folder + "/link.jdx";
