@@ -11,6 +11,8 @@
 #include "models/PortOpenAdvice.h"
 #include "models/SavedFilesLog.h"
 #include "models/ScanJournal.h"
+#include "models/SpectrumFileReader.h"
+#include "models/SpectrumJcamp.h"
 #include "models/SpectrumSaver.h"
 #include "models/UserTexts.h"
 #include "simulator/InstrumentSimulator.h"
@@ -495,9 +497,58 @@ int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& er
     return failed ? EXIT_FAILED : 0;
 }
 
+int run_peaks(const PeaksCommand& command, QTextStream& out, QTextStream& err) {
+    try {
+        const SpectrumPtr spectrum = read_spectrum_file(command.path);
+        const SpectrumPeaks peaks = find_spectrum_peaks(*spectrum, command.search);
+        out << peak_table_text(peaks.found, spectrum->getHeaders(true).value(1), '\t') << "\n";
+        return 0;
+    } catch (const ValueError& error) {
+        say(err, error.message());
+        return EXIT_FAILED;
+    }
+}
+
+int run_export(const ExportCommand& command, QTextStream& out, QTextStream& err) {
+    QList<SpectrumPtr> spectra;
+    try {
+        for (const QString& path : command.paths)
+            spectra << read_spectrum_file(path);
+    } catch (const ValueError& error) {
+        say(err, error.message());
+        return EXIT_FAILED;
+    }
+    const QString target =
+        !command.output.isEmpty()
+            ? command.output
+            : QFileInfo(command.paths.front())
+                  .dir()
+                  .filePath(QFileInfo(command.paths.front()).completeBaseName() + JCAMP_SUFFIX);
+    QString written;
+    try {
+        written = export_jcamp(spectra, target);
+    } catch (const TavrelError& error) {
+        say(err, QString(user_texts::NOT_SAVED).arg(target, error.message()));
+        return EXIT_FAILED;
+    }
+    try {
+        record_saved_file(written, std::nullopt, std::nullopt);
+    } catch (const SavedFilesLogError& error) {
+        say(err, QString(user_texts::NOT_RECORDED).arg(written, error.message()));
+        out << written << "\n";
+        return EXIT_FAILED;
+    }
+    out << written << "\n";
+    return 0;
+}
+
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err) {
     if (const auto* process = std::get_if<ProcessCommand>(&options.command))
         return run_process(*process, out, err);
+    if (const auto* peaks = std::get_if<PeaksCommand>(&options.command))
+        return run_peaks(*peaks, out, err);
+    if (const auto* exporter = std::get_if<ExportCommand>(&options.command))
+        return run_export(*exporter, out, err);
     if (const auto* recover = std::get_if<RecoverCommand>(&options.command))
         return run_recover(*recover, out, err);
     if (const auto* devices = std::get_if<DevicesCommand>(&options.command))

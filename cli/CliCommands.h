@@ -19,5 +19,12 @@ int run_verify(const VerifyCommand& command, QTextStream& out, QTextStream& err)
 // still running are left alone (and named on `err`). 1 when any journal could not be recovered.
 int run_recover(const RecoverCommand& command, QTextStream& out, QTextStream& err);
 
+// Prints the peaks of a spectrum file as a table (peak_table_text); 1 when the file cannot be
+// read or the search is refused.
+int run_peaks(const PeaksCommand& command, QTextStream& out, QTextStream& err);
+// Writes the spectrum files as one JCAMP-DX file, records it in the log of saved files and prints
+// its path; 1 when a file cannot be read or the export cannot be written.
+int run_export(const ExportCommand& command, QTextStream& out, QTextStream& err);
+
 // Runs the command of the options.
 int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err);

@@ -240,6 +240,36 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
 
     ProcessOptions process(app);
 
+    auto* peaks = app.add_subcommand("peaks", "Print the peaks of a spectrum file.");
+    peaks->footer("One line a peak, tab-separated: wavelength (nm), plotted value and prominence, "
+                  "after a header\nrow. Peaks are the local maxima (with --minima the minima) of "
+                  "the plotted values, as\nthe window finds them.");
+    PeaksCommand peaksCommand;
+    std::string peaksPath;
+    double prominence = 0;
+    int distance = 1;
+    peaks->add_option("FILE", peaksPath, "A spectrum file (CSV) saved by the program.")->required();
+    peaks->add_option("--prominence", prominence, "Keep peaks at least this prominent.")
+        ->check(CLI::NonNegativeNumber);
+    peaks->add_option("--distance", distance, "Keep peaks at least this many points apart.")
+        ->check(CLI::Range(1, 1000000));
+    peaks->add_flag("--minima", peaksCommand.search.minima, "Find minima instead of maxima.");
+
+    auto* exporter = app.add_subcommand("export", "Write spectrum files in another format.");
+    exporter->footer("--format jcamp writes JCAMP-DX 4.24: one file a block, several as one link "
+                     "file of blocks.\nNothing that stands at the output path is replaced.");
+    std::vector<std::string> exportPaths;
+    std::string exportFormat;
+    std::string exportOutput;
+    exporter->add_option("FILE", exportPaths, "Spectrum files (CSV) saved by the program.")
+        ->required();
+    exporter->add_option("--format", exportFormat, "The format: jcamp.")
+        ->required()
+        ->check(CLI::IsMember({"jcamp"}));
+    exporter->add_option("--output", exportOutput,
+                         "The file written (default: the first FILE with the suffix .jdx; "
+                         "needed for several).");
+
     const auto usage = [&](const std::string& message) {
         err << PROGRAM << ": error: " << message << "\nTry '" << PROGRAM << " --help'.\n";
         return EXIT_USAGE;
@@ -280,6 +310,27 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         if (recoverOutput.empty())
             return usage("--output: the folder must not be empty");
         options.command = RecoverCommand{QString::fromStdString(recoverOutput)};
+        return options;
+    }
+
+    if (peaks->parsed()) {
+        peaksCommand.path = QString::fromStdString(peaksPath);
+        if (peaks->count("--prominence") > 0)
+            peaksCommand.search.prominence = prominence;
+        if (peaks->count("--distance") > 0)
+            peaksCommand.search.distance = distance;
+        options.command = peaksCommand;
+        return options;
+    }
+
+    if (exporter->parsed()) {
+        ExportCommand exportCommand;
+        for (const std::string& path : exportPaths)
+            exportCommand.paths << QString::fromStdString(path);
+        exportCommand.output = QString::fromStdString(exportOutput);
+        if (exportCommand.paths.size() > 1 && exportCommand.output.isEmpty())
+            return usage("--output: several files are exported into one, which must be named");
+        options.command = exportCommand;
         return options;
     }
 

@@ -3,6 +3,8 @@
 #include "ProcessCommand.h"
 #include "models/data_models/SettingsData.h"
 
+#include "TavrelProcessing/PeakFinder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,10 +45,20 @@ struct RecoverCommand {
     QString output; // folder the recovered spectra are written into
 };
 
+struct PeaksCommand {
+    QString path; // the spectrum file
+    PeakSearch search;
+};
+
+struct ExportCommand {
+    QStringList paths; // spectrum files; several go into one link file
+    QString output;    // the file written; empty: the first file's path with the JCAMP-DX suffix
+};
+
 struct CliOptions {
     bool debug = false;
     std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand, RecoverCommand,
-                 ProcessCommand>
+                 ProcessCommand, PeaksCommand, ExportCommand>
         command;
 };
 

@@ -10,6 +10,7 @@
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "util/Defaults.h"
 #include "util/TaskPool.h"
 #include "util/ThreadWorker.h"
@@ -131,6 +132,8 @@ void MainWindow::_connectMeasurementPresenter() {
     connect(menu_bar_presenter, &MenuBarPresenter::open_signal, presenter,
             &MeasurementPresenter::openSpectra);
     presenter->attachProcessMenu(menu_bar_view->process_menu);
+    connect(menu_bar_presenter, &MenuBarPresenter::export_signal, presenter->listPresenter(),
+            [list = presenter->listPresenter()] { list->exportSpectra(); });
 }
 
 // The control presenter's signals: comm_error_signal -> controlCommError, warning_signal ->

@@ -29,6 +29,7 @@ inline const QString JCAMP_SECONDS = QStringLiteral("SECONDS");
 inline const QString JCAMP_ABSORBANCE = QStringLiteral("ABSORBANCE");
 inline const QString JCAMP_TRANSMITTANCE = QStringLiteral("TRANSMITTANCE");
 inline const QString JCAMP_ARBITRARY_UNITS = QStringLiteral("ARBITRARY UNITS");
+inline const QString JCAMP_COUNTS = QStringLiteral("COUNTS");
 inline const QString JCAMP_UV_VIS_SPECTRUM = QStringLiteral("UV/VIS SPECTRUM");
 
 // A JCAMP-DX file that cannot be read: not JCAMP-DX, a version or data form this program does not

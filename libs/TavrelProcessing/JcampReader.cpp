@@ -3,18 +3,13 @@
 #include "JcampNumbers.h"
 
 #include "TavrelCommon/TextForm.h"
+#include "TavrelFileFunctions/RegularFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -602,50 +597,6 @@ private:
     std::size_t points_ = 0;
 };
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The bytes of a regular file of at most `limit` bytes (one more when it holds more). Opened
-// without blocking, so that a pipe or a device standing at the path is refused at once.
-QByteArray readRegularFile(const QString& path, qint64 limit) {
-    if (path.contains(QChar(0)))
-        throw JcampError(path, 0, "the name holds a NUL character");
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw JcampError(path, 0, "the file cannot be opened: " + systemError(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw JcampError(path, 0, "the file cannot be read: " + systemError(errno));
-    if (S_ISDIR(info.st_mode))
-        throw JcampError(path, 0, "this is a folder, not a file");
-    if (!S_ISREG(info.st_mode))
-        throw JcampError(path, 0, "this is not a regular file (a pipe, a device or a socket)");
-    QByteArray bytes;
-    bytes.resize(std::min<qint64>(limit, info.st_size) + 1);
-    qint64 done = 0;
-    while (done <= limit) {
-        if (done == bytes.size())
-            bytes.resize(std::min(limit + 1, std::max<qint64>(done * 2, 4096)));
-        const ssize_t got =
-            ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw JcampError(path, 0, "the file cannot be read: " + systemError(errno));
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 } // namespace
 
 std::vector<JcampSpectrum> parse_jcamp(const QByteArray& bytes, const QString& path) {
@@ -659,7 +610,13 @@ std::vector<JcampSpectrum> parse_jcamp(const QByteArray& bytes, const QString& p
 }
 
 std::vector<JcampSpectrum> read_jcamp_file(const QString& path) {
-    const QByteArray bytes = readRegularFile(path, MAX_JCAMP_FILE_SIZE);
+    QByteArray bytes;
+    try {
+        const UniqueFd fd = open_regular_file(path, Links::Follow);
+        bytes = read_at_most(fd.get(), MAX_JCAMP_FILE_SIZE, path);
+    } catch (const UnreadableFileError& error) {
+        throw JcampError(path, 0, error.problem());
+    }
     if (bytes.size() > MAX_JCAMP_FILE_SIZE)
         throw JcampError(path, 0,
                          QString("the file is larger than %1 MB, more than a JCAMP-DX file of "

@@ -5,7 +5,10 @@
 #include "models/ExcitationMeasurement.h"
 #include "models/TransmissionMeasurement.h"
 
+#include "TavrelProcessing/Jcamp.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -44,6 +47,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Absorbance (a.u.)",
          .icon = "tvr.absorbance",
          .readout = {.digits = 3},
+         .jcamp_data_type = JCAMP_UV_VIS_SPECTRUM,
+         .jcamp_y_units = JCAMP_ABSORBANCE,
          .needs_fluorometer = false,
          .whole_values = false,
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
@@ -59,6 +64,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Transmission (%)",
          .icon = "tvr.transmission",
          .readout = {.digits = 4, .significant = true},
+         .jcamp_data_type = JCAMP_UV_VIS_SPECTRUM,
+         .jcamp_y_units = "PERCENT TRANSMITTANCE",
          .needs_fluorometer = false,
          .whole_values = false,
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
@@ -74,6 +81,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Counts",
          .icon = "tvr.emission",
          .readout = {.digits = 0},
+         .jcamp_data_type = "FLUORESCENCE EMISSION SPECTRUM",
+         .jcamp_y_units = JCAMP_COUNTS,
          .needs_fluorometer = true,
          .whole_values = true,
          .wavelengths = Defaults::OUTPUT_WAVELENGTHS,
@@ -89,6 +98,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Counts",
          .icon = "tvr.excitation",
          .readout = {.digits = 0},
+         .jcamp_data_type = "FLUORESCENCE EXCITATION SPECTRUM",
+         .jcamp_y_units = JCAMP_COUNTS,
          .needs_fluorometer = true,
          .whole_values = true,
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
@@ -137,4 +148,25 @@ QList<double> kind_values(MeasurementKind kind, const QList<qint64>& samples,
     for (qsizetype i = 0; i < n; ++i)
         values << value(samples[i], references[i]);
     return values;
+}
+
+QString readout_text(double value, ReadoutDigits readout) {
+    const double magnitude = std::abs(value);
+    // The C library rounds exact ties to even (2.5 -> "2"), as wanted here.
+    const auto printed = [magnitude](const char* format, int decimals) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, decimals, magnitude);
+        return QString::fromLatin1(text);
+    };
+    QString digits;
+    if (magnitude >= 10000) {
+        digits = printed("%.*e", 3);
+    } else if (readout.significant) {
+        const auto integer_digits =
+            QString::number(static_cast<qint64>(std::trunc(magnitude))).size();
+        digits = printed("%.*f", std::max(0, readout.digits - static_cast<int>(integer_digits)));
+    } else {
+        digits = printed("%.*f", readout.digits);
+    }
+    return (value < 0 ? "-" : " ") + digits;
 }

@@ -24,6 +24,10 @@ struct ReadoutDigits {
     bool significant = false;
 };
 
+// A value with the digits of `readout`, after a minus sign or a blank (so that a column of
+// values lines up), in exponent form from 10000 on ("  0.532", "-1.250e+04").
+QString readout_text(double value, ReadoutDigits readout);
+
 struct MeasurementKindInfo {
     MeasurementKind kind;
     // The kind's name in the settings, the files, the journals and on screen ("Absorbance").
@@ -35,6 +39,10 @@ struct MeasurementKindInfo {
     QString y_axis_title;
     QString icon;
     ReadoutDigits readout;
+    // ##DATA TYPE and ##YUNITS of the kind's spectra in a JCAMP-DX file (the plotted values
+    // against a reference; a spectrum without one holds counts).
+    QString jcamp_data_type;
+    QString jcamp_y_units;
     // Needs the output monochromator and the emission detector of a spectrofluorometer.
     bool needs_fluorometer;
     // The plotted values are count differences, written as whole numbers.

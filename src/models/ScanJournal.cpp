@@ -4,11 +4,11 @@
 #include "TavrelCommon/Logging.h"
 #include "TavrelCommon/TextForm.h"
 #include "TavrelFileFunctions/AtomicWrite.h"
+#include "TavrelFileFunctions/RegularFile.h"
 #include "models/MeasurementKind.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/DataFolder.h"
 #include "util/Defaults.h"
-#include "util/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,11 +2,12 @@
 
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementKind.h"
+#include "models/SpectrumPeaks.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
-#include "util/RegularFile.h"
 #include "util/UtilityFunctions.h"
 
+#include "TavrelFileFunctions/RegularFile.h"
 #include "TavrelFileFunctions/TavrelFileFunctions.h"
 
 #include <QCryptographicHash>
@@ -272,10 +273,16 @@ QList<QPair<QString, QString>> settingsFields() {
     return fields;
 }
 
+// The two rows of a spectrum's peaks, checked once its values are known.
+struct PeakRows {
+    DetailRow search;
+    DetailRow list;
+};
+
 // Reads the names and values at the right of the file into the spectrum and its settings;
-// gives the reference's name.
+// gives the reference's name, and the rows of its peaks in `peakRows` when it has them.
 QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endLine,
-                    Spectrum& spectrum, bool hasReference) {
+                    Spectrum& spectrum, bool hasReference, std::optional<PeakRows>& peakRows) {
     static const QList<QPair<QString, QString>> fields = settingsFields();
     static const QRegularExpression timestampForm(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
     static const QRegularExpression colourForm("^#[0-9A-Fa-f]{6}$");
@@ -324,13 +331,29 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
                                           "reference counts")
                                       .arg(referenceName));
 
+    // The peaks, when the spectrum has them, are the last two rows.
+    qsizetype peaksStart = count;
+    for (qsizetype i = DETAIL_NAMES.size(); i < count; ++i) {
+        if (rows[i].name != PEAK_SEARCH_SETTING)
+            continue;
+        if (i + 1 >= count || rows[i + 1].name != PEAK_LIST_SETTING)
+            reader.fail(lineOf(i + 1), QString("\"%1\" is missing after \"%2\"")
+                                           .arg(PEAK_LIST_SETTING, PEAK_SEARCH_SETTING));
+        if (i + 2 < count)
+            reader.fail(rows[i + 2].line,
+                        QString("\"%1\" stands after the peaks").arg(rows[i + 2].name));
+        peakRows = PeakRows{rows[i], rows[i + 1]};
+        peaksStart = i;
+        break;
+    }
+
     // A values-only spectrum's origin follows its settings.
     qsizetype settingsEnd = DETAIL_NAMES.size();
-    while (settingsEnd < count && rows[settingsEnd].name != ORIGIN_ROW_NAME)
+    while (settingsEnd < peaksStart && rows[settingsEnd].name != ORIGIN_ROW_NAME)
         ++settingsEnd;
-    if (settingsEnd < count) {
+    if (settingsEnd < peaksStart) {
         QList<QPair<QString, QString>> originRows;
-        for (qsizetype i = settingsEnd; i < count; ++i)
+        for (qsizetype i = settingsEnd; i < peaksStart; ++i)
             originRows.append({rows[i].name, value(i)});
         OriginProblem problem;
         spectrum.origin = origin_from_rows(originRows, &problem);
@@ -398,6 +421,23 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
         reader.fail(lineOf(settingsEnd),
                     QString("the setting \"%1\" is missing").arg(fields[field].first));
     return referenceName;
+}
+
+// The peaks are found again in the values read: the file's list must be what its search finds,
+// so that a list edited by hand, or values edited under it, is never taken for the program's.
+void readPeaks(const Reader& reader, const PeakRows& rows, Spectrum& spectrum) {
+    SpectrumPeaks peaks;
+    try {
+        peaks = find_spectrum_peaks(spectrum,
+                                    parse_peak_search(text_from_formula_safe(rows.search.value)));
+    } catch (const ValueError& error) {
+        reader.fail(rows.search.line, "the peak search cannot be read: " + error.message());
+    }
+    const QString listed = text_from_formula_safe(rows.list.value);
+    if (peak_list_text(peaks.found) != listed)
+        reader.fail(rows.list.line, QString("the peaks \"%1\" are not those the data give (%2)")
+                                        .arg(listed, peak_list_text(peaks.found)));
+    spectrum.peaks = std::move(peaks);
 }
 
 // The wavelengths of a reference with `points` counts: the spectrum's own, or those of the
@@ -572,7 +612,9 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
     if (spectrum->wavelengths.isEmpty())
         reader.fail(columns.line(0), "the file holds no measured points");
     // The second column's length is checked below, once the settings have told what it holds.
-    const QString referenceName = readDetails(reader, details, endLine, *spectrum, hasReference);
+    std::optional<PeakRows> peakRows;
+    const QString referenceName =
+        readDetails(reader, details, endLine, *spectrum, hasReference, peakRows);
     const bool valuesOnly = spectrum->valuesOnly();
     if (valuesOnly) {
         if (isReference)
@@ -618,6 +660,8 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
         spectrum->reference = std::move(reference);
     }
     spectrum->values = plotted;
+    if (peakRows)
+        readPeaks(reader, *peakRows, *spectrum);
     spectrum->file_sha256 =
         QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
     if (!valuesOnly)

@@ -4,6 +4,7 @@
 #include "TavrelCommon/Logging.h"
 #include "models/MeasurementList.h"
 #include "models/SpectrumFileReader.h"
+#include "models/SpectrumJcamp.h"
 #include "models/UnsavedJournals.h"
 #include "util/ThreadWorker.h"
 
@@ -35,7 +36,10 @@ void SpectrumImport::openFiles(const QStringList& paths) {
     auto* worker = new Worker([paths, opened] {
         for (const QString& path : paths) {
             try {
-                opened->spectra << read_spectrum_file(path);
+                if (is_jcamp_path(path))
+                    opened->spectra << read_jcamp_spectra(path);
+                else
+                    opened->spectra << read_spectrum_file(path);
             } catch (const TavrelError& error) {
                 opened->failures << error.message();
             } catch (const std::exception& error) {

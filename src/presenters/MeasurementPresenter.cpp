@@ -73,6 +73,8 @@ void MeasurementPresenter::_connectView() {
             &MeasurePlotPresenter::setPenWidth);
     connect(list_presenter, &MeasurementListPresenter::values_signal, plot_presenter,
             &MeasurePlotPresenter::updateValues);
+    connect(list_presenter, &MeasurementListPresenter::peaks_signal, plot_presenter,
+            &MeasurePlotPresenter::showPeaks);
     connect(list_presenter, &MeasurementListPresenter::type_signal, this,
             &MeasurementPresenter::_updateAxisLabels);
     connect(list_presenter, &MeasurementListPresenter::warning_signal, this,
@@ -157,24 +159,7 @@ void MeasurementPresenter::measurementTypeChanged(const QString& type) {
 }
 
 QString MeasurementPresenter::_formatValue(double value, ReadoutDigits readout) {
-    const double magnitude = std::abs(value);
-    // The C library rounds exact ties to even (2.5 -> "2"), as wanted here.
-    const auto printed = [magnitude](const char* format, int decimals) {
-        char text[64];
-        std::snprintf(text, sizeof text, format, decimals, magnitude);
-        return QString::fromLatin1(text);
-    };
-    QString digits;
-    if (magnitude >= 10000) {
-        digits = printed("%.*e", 3);
-    } else if (readout.significant) {
-        const auto integer_digits =
-            QString::number(static_cast<qint64>(std::trunc(magnitude))).size();
-        digits = printed("%.*f", std::max(0, readout.digits - static_cast<int>(integer_digits)));
-    } else {
-        digits = printed("%.*f", readout.digits);
-    }
-    return (value < 0 ? "-" : " ") + digits;
+    return readout_text(value, readout);
 }
 
 void MeasurementPresenter::_coordinates(const QList<double>& coordinates) {

@@ -38,6 +38,7 @@ MenuBarPresenter::~MenuBarPresenter() = default;
 
 void MenuBarPresenter::_connectView() {
     connect(view_->open_action, &QAction::triggered, this, &MenuBarPresenter::open_signal);
+    connect(view_->export_action, &QAction::triggered, this, &MenuBarPresenter::export_signal);
     connect(view_->search_action, &QAction::triggered, this, &MenuBarPresenter::search_signal);
     connect(view_->connect_action, &QAction::triggered, this, &MenuBarPresenter::connect_signal);
     connect(view_->exit_action, &QAction::triggered, this, &MenuBarPresenter::exit_signal);

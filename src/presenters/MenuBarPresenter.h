@@ -46,6 +46,8 @@ public:
 signals:
     // "Open Spectra…": saved spectra are to be read into the list.
     void open_signal();
+    // File > Export as JCAMP-DX: the selected spectra.
+    void export_signal();
     void search_signal();
     void connect_signal();
     void exit_signal();

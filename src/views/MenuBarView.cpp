@@ -21,7 +21,9 @@ QString switchTip(const QString& type) {
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), file_menu(addMenu(tr("&File"))),
       open_action(_addAction(file_menu, tr("&Open Spectra…"),
-                             tr("Open spectra saved as CSV files into the list."))),
+                             tr("Open spectra saved as CSV or JCAMP-DX files into the list."))),
+      export_action(_addAction(file_menu, tr("&Export as JCAMP-DX…"),
+                               tr("Write the selected spectra into a JCAMP-DX file."))),
       search_action((file_menu->addSeparator(), _addAction(file_menu, tr("&Search for Devices"),
                                                            tr("Search for connected systems.")))),
       connect_action(_addAction(file_menu, tr("Toggle &Connection to Device"),

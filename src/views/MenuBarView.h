@@ -22,6 +22,7 @@ public:
 
     QMenu* const file_menu;
     QAction* const open_action;
+    QAction* const export_action;
     QAction* const search_action;
     QAction* const connect_action;
     QAction* const exit_action;

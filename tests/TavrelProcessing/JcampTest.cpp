@@ -68,25 +68,6 @@ std::vector<JcampSpectrum> awkwardSpectra() {
     return spectra;
 }
 
-// Within `factor` / 2 (what a whole number times the factor can miss by) and 1e-12 of the
-// values' largest magnitude.
-void expectValues(const std::vector<double>& ours, const std::vector<double>& read,
-                  const char* what) {
-    ASSERT_EQ(ours.size(), read.size()) << what;
-    double scale = 0.0;
-    for (const double v : ours)
-        scale = std::max(scale, std::abs(v));
-    for (std::size_t i = 0; i < ours.size(); ++i)
-        EXPECT_NEAR(read[i], ours[i], 1e-12 * scale) << what << " at point " << i;
-}
-
-std::vector<double> fromJson(const QJsonValue& value) {
-    std::vector<double> result;
-    for (const auto& v : value.toArray())
-        result.push_back(v.toDouble());
-    return result;
-}
-
 QString writeTemporary(const QString& name, const QByteArray& bytes) {
     const QString path = test_support::temporaryFolder() + "/" + name;
     QFile file(path);
@@ -213,8 +194,8 @@ TEST(JcampRoundTrip, WrittenFilesReadBackThroughOurReaderAndAnIndependentOne) {
             EXPECT_EQ(read->owner, spectra[i].owner);
             EXPECT_EQ(read->version, "4.24");
             EXPECT_TRUE(read->records.empty());
-            expectValues(spectra[i].series.x, read->series.x, "x");
-            expectValues(spectra[i].series.y, read->series.y, "y");
+            reference::expect_values(spectra[i].series.x, read->series.x, "x");
+            reference::expect_values(spectra[i].series.y, read->series.y, "y");
         }
     }
     // Values with a short decimal form come back as the very same doubles.
@@ -254,8 +235,8 @@ TEST(JcampRoundTrip, WrittenFilesReadBackThroughOurReaderAndAnIndependentOne) {
             const QJsonObject data = inner[0].toObject();
             EXPECT_EQ(data["xUnits"].toString(), ours.series.x_units);
             EXPECT_EQ(data["yUnits"].toString(), ours.series.y_units);
-            expectValues(ours.series.x, fromJson(data["x"]), "x");
-            expectValues(ours.series.y, fromJson(data["y"]), "y");
+            reference::expect_values(ours.series.x, reference::json_values(data["x"]), "x");
+            reference::expect_values(ours.series.y, reference::json_values(data["y"]), "y");
         }
     }
 }
@@ -294,7 +275,7 @@ TEST(JcampReader, ReadsEveryCompressedFormOfTheSameData) {
     for (const QString& file : files) {
         const QJsonObject data =
             answer.json.object()[file].toArray()[0].toObject()["spectra"].toArray()[0].toObject();
-        EXPECT_EQ(fromJson(data["y"]), HAND_WRITTEN_Y) << file.toStdString();
+        EXPECT_EQ(reference::json_values(data["y"]), HAND_WRITTEN_Y) << file.toStdString();
     }
 }
 

@@ -1,10 +1,13 @@
 #include "ReferencePrograms.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace reference {
 
@@ -43,6 +46,23 @@ Answer run(const QString& program, const QStringList& arguments, const QByteArra
         ADD_FAILURE() << program.toStdString()
                       << " wrote no JSON: " << error.errorString().toStdString();
     return answer;
+}
+
+void expect_values(const std::vector<double>& ours, const std::vector<double>& read,
+                   const char* what) {
+    ASSERT_EQ(ours.size(), read.size()) << what;
+    double scale = 0.0;
+    for (const double v : ours)
+        scale = std::max(scale, std::abs(v));
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        EXPECT_NEAR(read[i], ours[i], 1e-12 * scale) << what << " at point " << i;
+}
+
+std::vector<double> json_values(const QJsonValue& value) {
+    std::vector<double> result;
+    for (const auto& v : value.toArray())
+        result.push_back(v.toDouble());
+    return result;
 }
 
 QString testFile(const QString& name) {

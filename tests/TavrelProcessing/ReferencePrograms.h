@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // Runs the independent implementations the numbers are checked against: SciPy (through
 // scipy_reference.py) and the npm JCAMP-DX reader (through jcamp_check.mjs).
@@ -27,5 +30,12 @@ Answer scipy(const QJsonDocument& cases);
 Answer jcampconverter(const QStringList& files);
 
 QString testFile(const QString& name);
+
+// Expects `read` to hold `ours` within 1e-12 of their largest magnitude (what a whole number times
+// a JCAMP-DX factor can miss by); `what` names them in failures.
+void expect_values(const std::vector<double>& ours, const std::vector<double>& read,
+                   const char* what);
+// The numbers of a JSON array.
+std::vector<double> json_values(const QJsonValue& value);
 
 } // namespace reference

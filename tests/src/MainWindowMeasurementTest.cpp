@@ -8,6 +8,8 @@
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
+#include "models/SpectrumFileReader.h"
+#include "models/SpectrumPeaks.h"
 #include "models/settings/SettingsStore.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
@@ -25,14 +27,22 @@
 #include "views/measurement_views/MeasurementListView.h"
 #include "views/measurement_views/MeasurementTab.h"
 #include "views/measurement_views/MeasurementToolBars.h"
+#include "views/measurement_views/PeakSearchDialog.h"
+
+#include "TavrelCommon/TextForm.h"
+#include "TavrelProcessing/JcampReader.h"
 
 #include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -353,4 +363,117 @@ TEST_F(MainWindowMeasurement, SavedFileIsTheCommandLinesFileButForTimestampAndCo
             EXPECT_EQ(a[i], b[i]) << "line " << i;
         }
     }
+}
+
+TEST_F(MainWindowMeasurement, PeaksFoundInTheListAreLabelledListedCopiedAndSaved) {
+    MeasurementToolBar* bar =
+        choose(window->menu_bar_view->typeAction(MeasurementKind::Absorbance), 470, 530);
+    bar->step_wavelength->setValue(2);
+    ASSERT_NE(run(), nullptr); // the blank
+    instrument->setSample(sim::SampleKind::Dye);
+    chooseReference(bar, 1);
+    const SpectrumPtr dye = run();
+    ASSERT_NE(dye, nullptr);
+    select(dye);
+
+    // The dye's band at 500 nm, asked for in the list's menu: the dialog starts empty.
+    ModalAnswerer answerer;
+    answerer.answerNext([](QWidget* window) {
+        auto* dialog = qobject_cast<PeakSearchDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->search().prominence);
+        dialog->prominence_box->setValue(0.3);
+        dialog->accept();
+    });
+    tab()->list_view->find_peaks_action->trigger();
+    ASSERT_TRUE(dye->peaks);
+    ASSERT_EQ(dye->peaks->found.size(), 1u);
+    const Peak band = dye->peaks->found[0];
+    EXPECT_NEAR(band.x, 500.0, 4.0);
+    const QString label = peak_label(*dye, band);
+    EXPECT_EQ(presenter()->plotPresenter()->peakLabels(dye), QStringList{label});
+    DetailsView* details = tab()->list_view->details_view;
+    EXPECT_EQ(details->peaks_value->text(), "maxima; prominence 0.3\n" + label);
+    QAccessibleInterface* display = QAccessible::queryAccessibleInterface(details->peaks_value);
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->text(QAccessible::Name).contains(label));
+
+    tab()->list_view->copy_peaks_action->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString("Wavelength (nm)\tAbsorbance\tProminence\n%1\t%2\t%3")
+                  .arg(format_real(band.x), format_real(band.y), format_real(band.prominence)));
+
+    // Saved with the spectrum and read back with it.
+    const QString path = save(dye, temporaryFolder());
+    EXPECT_TRUE(contents(path).contains(",Peaks,maxima; prominence 0.3\r\n"));
+    EXPECT_EQ(peak_list_text(read_spectrum_file(path)->peaks->found),
+              peak_list_text(dye->peaks->found));
+
+    // Hidden with the curve, gone when cleared.
+    list()->list_model->setData(list()->list_model->index(static_cast<int>(spectra().indexOf(dye))),
+                                Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_TRUE(presenter()->plotPresenter()->peakLabels(dye).isEmpty());
+    list()->list_model->setData(list()->list_model->index(static_cast<int>(spectra().indexOf(dye))),
+                                Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(presenter()->plotPresenter()->peakLabels(dye), QStringList{label});
+    tab()->list_view->clear_peaks_action->trigger();
+    EXPECT_FALSE(dye->peaks);
+    EXPECT_TRUE(presenter()->plotPresenter()->peakLabels(dye).isEmpty());
+    EXPECT_EQ(details->peaks_value->text(), "-");
+}
+
+TEST_F(MainWindowMeasurement, SelectedSpectraExportAsOneJcampFileFromTheFileMenu) {
+    choose(window->menu_bar_view->typeAction(MeasurementKind::Absorbance), 480, 484);
+    const SpectrumPtr blank = run();
+    ASSERT_NE(blank, nullptr);
+    const SpectrumPtr dye = run();
+    ASSERT_NE(dye, nullptr);
+    tab()->list_view->list_view->selectAll();
+
+    const QString folder = temporaryFolder();
+    const QString path = folder + "/both.jdx";
+    {
+        ModalAnswerer answerer;
+        answerer.answerNext(choose_file(path));
+        window->menu_bar_view->export_action->trigger();
+    }
+    const std::vector<JcampSpectrum> blocks = read_jcamp_file(path);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].series.title, blank->name);
+    // Within what the file's factors keep of each value.
+    const auto expectValues = [](const QList<double>& read, const QList<double>& ours) {
+        ASSERT_EQ(read.size(), ours.size());
+        for (qsizetype i = 0; i < ours.size(); ++i)
+            EXPECT_NEAR(read[i], ours[i], 1e-9 * std::max(1.0, std::abs(ours[i]))) << i;
+    };
+    expectValues(QList<double>(blocks[1].series.y.begin(), blocks[1].series.y.end()), dye->values);
+    EXPECT_EQ(blocks[1].data_type, "UV/VIS SPECTRUM");
+
+    // Opened again, by File > Open Spectra (a file another program wrote compressed) and by a
+    // drop on the list (the export): values without counts, plotted.
+    const qsizetype before = spectra().size();
+    {
+        ModalAnswerer answerer;
+        answerer.answerNext(choose_file(QStringLiteral(JCAMP_FIXTURES) + "/difdup.jdx"));
+        window->menu_bar_view->open_action->trigger();
+        ASSERT_TRUE(waitUntil([&] { return spectra().size() == before + 1; }));
+    }
+    EXPECT_EQ(spectra().last()->values.size(), 12);
+    EXPECT_TRUE(spectra().last()->counts.isEmpty());
+    emit tab()->list_view->list_view->files_dropped({path});
+    ASSERT_TRUE(waitUntil([&] { return spectra().size() == before + 3; }));
+    const SpectrumPtr reopened = spectra().last();
+    EXPECT_EQ(reopened->name, dye->name);
+    expectValues(reopened->values, dye->values);
+    expectValues(reopened->wavelengths, dye->wavelengths);
+
+    // A file that stands there is replaced only after the dialog asked; a link never is.
+    const QString link = folder + "/link.jdx";
+    ASSERT_TRUE(QFile::link(folder + "/elsewhere.jdx", link));
+    ModalAnswerer warning(accept_box);
+    EXPECT_FALSE(list()->exportSpectra(link));
+    EXPECT_FALSE(QFile::exists(folder + "/elsewhere.jdx"));
+    EXPECT_TRUE(waitUntil([&] { return !warning.texts.isEmpty(); }));
+    EXPECT_TRUE(warning.texts.value(0).contains("link.jdx"))
+        << warning.texts.value(0).toStdString();
 }

@@ -112,6 +112,10 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
             names << rowName;
             values << rowValue;
         }
+    if (peaks) {
+        names << PEAK_SEARCH_SETTING << PEAK_LIST_SETTING;
+        values << peak_search_text(peaks->search) << peak_list_text(peaks->found);
+    }
     return {names, values};
 }
 

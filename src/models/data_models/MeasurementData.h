@@ -3,6 +3,8 @@
 #include "SettingsData.h"
 #include "SpectrumOrigin.h"
 
+#include "models/SpectrumPeaks.h"
+
 #include "TavrelDeviceFinder/DeviceDetails.h"
 
 #include <QList>
@@ -57,6 +59,8 @@ struct Spectrum {
     QString file_sha256;
 
     bool valuesOnly() const { return origin.has_value(); }
+    // The peaks the user asked for, shown on the plot and kept in the file; none until asked.
+    std::optional<SpectrumPeaks> peaks;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;

@@ -4,6 +4,7 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
+#include "TavrelPlotWidgets/PointLabels.h"
 #include "models/MeasurementKind.h"
 #include "util/UtilityFunctions.h"
 #include "views/measurement_views/ClickablePlotItem.h"
@@ -23,7 +24,9 @@ QPen spectrum_pen(const Spectrum& spectrum, int width) {
 
 MeasurePlotPresenter::MeasurePlotPresenter(MeasurePlotBox* view, QObject* parent)
     : QObject(parent), view(view), plot(view->main_plot), min_line(view->min_line),
-      max_line(view->max_line), current_curve(view->current_data_curve) {
+      max_line(view->max_line), current_curve(view->current_data_curve),
+      left_labels_(new PointLabels(plot->main_view(), this)),
+      right_labels_(new PointLabels(plot->right_axis(), this)) {
     connect(plot, &DoubleYPlot::coord_signal, this, &MeasurePlotPresenter::co_ords_signal);
 }
 
@@ -113,6 +116,7 @@ void MeasurePlotPresenter::addSpectrum(const SpectrumPtr& spectrum, int width) {
         !spectrum->valuesOnly() &&
         (spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer));
     view->showItem(item, counts);
+    showPeaks(spectrum);
     moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
     connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotPresenter::curve_clicked_signal,
             Qt::UniqueConnection);
@@ -131,6 +135,7 @@ void MeasurePlotPresenter::setPenWidth(const SpectrumPtr& spectrum, int width) {
 void MeasurePlotPresenter::updateValues(const SpectrumPtr& spectrum) {
     if (ClickablePlotItem* item = itemOf(spectrum))
         item->setData(spectrum->wavelengths, spectrum->values);
+    showPeaks(spectrum);
 }
 
 void MeasurePlotPresenter::removeSpectrum(const SpectrumPtr& spectrum) {
@@ -138,6 +143,7 @@ void MeasurePlotPresenter::removeSpectrum(const SpectrumPtr& spectrum) {
     if (!item)
         return;
     view->hideItem(item);
+    showPeaks(spectrum);
     disconnect(item, &ClickablePlotItem::clicked, this,
                &MeasurePlotPresenter::curve_clicked_signal);
 
@@ -164,4 +170,24 @@ QString MeasurePlotPresenter::yLabel(const QString& type) const {
 
 void MeasurePlotPresenter::measurementTypeChanged(const QString& type) {
     plot->setAxisLabel(PlotAxis::Left, yLabel(type));
+}
+
+void MeasurePlotPresenter::showPeaks(const SpectrumPtr& spectrum) {
+    left_labels_->removeGroup(spectrum.get());
+    right_labels_->removeGroup(spectrum.get());
+    const ClickablePlotItem* item = itemOf(spectrum);
+    const PlotCurve* curve = item ? view->curveOf(item) : nullptr;
+    if (!spectrum->peaks || !curve)
+        return;
+    QList<LabelledPoint> points;
+    for (const Peak& peak : spectrum->peaks->found)
+        points.append(LabelledPoint{peak.x, peak.y, peak_label(*spectrum, peak)});
+    PointLabels* labels = curve->view() == plot->right_axis() ? right_labels_ : left_labels_;
+    labels->setGroup(spectrum.get(), points, QColor(spectrum->colour),
+                     spectrum->peaks->search.minima);
+}
+
+QStringList MeasurePlotPresenter::peakLabels(const SpectrumPtr& spectrum) const {
+    return left_labels_->hasGroup(spectrum.get()) ? left_labels_->texts(spectrum.get())
+                                                  : right_labels_->texts(spectrum.get());
 }

@@ -14,6 +14,7 @@ class ClickablePlotItem;
 class InfiniteLine;
 class MeasurePlotBox;
 class PlotCurve;
+class PointLabels;
 class DoubleYPlot;
 
 // The pen of a spectrum's curve: its colour, dashed for a reference; the list draws a selected
@@ -46,6 +47,11 @@ public:
     void setPenWidth(const SpectrumPtr& spectrum, int width);
     // Redraws the curve with the spectrum's values (after a change of its reference).
     void updateValues(const SpectrumPtr& spectrum);
+    // Labels the spectrum's peaks on its curve, in place of those it had; takes them off when it
+    // has none or its curve is not shown.
+    void showPeaks(const SpectrumPtr& spectrum);
+    // The texts of the peak labels shown for the spectrum, in wavelength order.
+    QStringList peakLabels(const SpectrumPtr& spectrum) const;
     // The curve item of a spectrum; null before it was first shown or after it was forgotten.
     ClickablePlotItem* itemOf(const SpectrumPtr& spectrum) const;
     void measurementTypeChanged(const QString& type);
@@ -73,4 +79,7 @@ private:
     void _clearLiveCurves();
 
     std::map<const Spectrum*, std::unique_ptr<ClickablePlotItem>> items_;
+    // The peak labels of the spectra on the left (plotted values) and right (counts) axis.
+    PointLabels* left_labels_;
+    PointLabels* right_labels_;
 };

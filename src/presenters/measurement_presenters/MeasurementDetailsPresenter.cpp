@@ -3,6 +3,7 @@
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/SaveLineEdit.h"
 #include "models/MeasurementKind.h"
+#include "models/SpectrumPeaks.h"
 #include "views/measurement_views/DetailsView.h"
 
 #include <QTextDocument>
@@ -52,6 +53,20 @@ void MeasurementDetailsPresenter::commitEdits() {
 void MeasurementDetailsPresenter::setNewDetails(const SpectrumPtr& spectrum) {
     details_view->setDetails(spectrum);
     settings_view->setSettings(spectrum->settings);
+    showPeaks(spectrum);
+}
+
+void MeasurementDetailsPresenter::showPeaks(const SpectrumPtr& spectrum) {
+    QString text = "-";
+    if (spectrum->peaks) {
+        QStringList lines{peak_search_text(spectrum->peaks->search)};
+        for (const Peak& peak : spectrum->peaks->found)
+            lines << peak_label(*spectrum, peak);
+        if (spectrum->peaks->found.empty())
+            lines << tr("none found");
+        text = lines.join('\n');
+    }
+    details_view->peaks_value->setText(text);
 }
 
 void MeasurementDetailsPresenter::setName(const QString& name) {

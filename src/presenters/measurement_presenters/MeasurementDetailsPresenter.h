@@ -20,6 +20,8 @@ public:
                                 QTableView* data_table, QObject* parent = nullptr);
 
     void setNewDetails(const SpectrumPtr& spectrum);
+    // Lists the spectrum's peaks: its search, then one line a peak.
+    void showPeaks(const SpectrumPtr& spectrum);
     // Reports a name or notes being typed, before the panel shows another spectrum.
     void commitEdits();
     void setName(const QString& name);

@@ -6,6 +6,10 @@
 #include "models/MeasurementKind.h"
 #include "models/MeasurementList.h"
 #include "models/ReferenceFit.h"
+#include "models/SavedFilesRecorder.h"
+#include "models/SavedScanFile.h"
+#include "models/SpectrumJcamp.h"
+#include "models/SpectrumPeaks.h"
 #include "models/SpectrumSaver.h"
 #include "models/data_models/SpectrumText.h"
 #include "presenters/measurement_presenters/TabSettings.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QSplitter>
 #include <QTableView>
 
@@ -27,7 +32,8 @@ MeasurementListPresenter::MeasurementListPresenter(MeasurementListSideBar* view,
       details_presenter(new MeasurementDetailsPresenter(view->details_view, view->settings_view,
                                                         view->data_table, this)),
       list_model(new MeasurementList(this)), last_dir(QDir::homePath()),
-      saver_(new SpectrumSaver(SpectrumSaver::Recording::OffThread, this)) {
+      saver_(new SpectrumSaver(SpectrumSaver::Recording::OffThread, this)),
+      export_recorder_(new SavedFilesRecorder(this)) {
     list_model->setIconMaker([](const Spectrum& spectrum) -> QVariant {
         const MeasurementKindInfo* kind = find_kind(spectrum.measurement_type);
         return QVariant::fromValue(
@@ -58,6 +64,16 @@ MeasurementListPresenter::MeasurementListPresenter(MeasurementListSideBar* view,
             &MeasurementListPresenter::notesChanged);
     connect(details_presenter, &MeasurementDetailsPresenter::reference_signal, this,
             &MeasurementListPresenter::referenceChanged);
+    connect(view->find_peaks_action, &QAction::triggered, this, [this] { findPeaks(); });
+    connect(view->copy_peaks_action, &QAction::triggered, this,
+            &MeasurementListPresenter::copyPeaks);
+    connect(view->clear_peaks_action, &QAction::triggered, this,
+            &MeasurementListPresenter::clearPeaks);
+    connect(view->export_action, &QAction::triggered, this, [this] { exportSpectra(); });
+    connect(export_recorder_, &SavedFilesRecorder::failed_signal, this,
+            [this](const QString& path, const QString& reason) {
+                emit warning_signal(QString(user_texts::NOT_RECORDED).arg(path, reason));
+            });
     connect(saver_, &SpectrumSaver::saved_signal, this, &MeasurementListPresenter::_spectrumSaved);
     connect(saver_, &SpectrumSaver::save_failed_signal, this,
             [this](const SpectrumPtr& spectrum) { not_saved_ << spectrum->name; });
@@ -257,7 +273,83 @@ void MeasurementListPresenter::referenceChanged(int index) {
 
 void MeasurementListPresenter::recalculatePlot(const SpectrumPtr& spectrum) {
     spectrum->recomputeValues();
+    refresh_peaks(*spectrum);
     emit values_signal(spectrum);
+    if (spectrum == current_spectrum())
+        details_presenter->showPeaks(spectrum);
+}
+
+void MeasurementListPresenter::findPeaks(const std::optional<PeakSearch>& search) {
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum)
+        return;
+    const std::optional<PeakSearch> asked =
+        search ? search
+               : view->askPeakSearch(spectrum->peaks ? spectrum->peaks->search : PeakSearch{});
+    if (!asked)
+        return;
+    try {
+        spectrum->peaks = find_spectrum_peaks(*spectrum, *asked);
+    } catch (const ValueError& error) {
+        emit warning_signal(QString(PEAKS_REFUSED).arg(error.message()));
+        return;
+    }
+    details_presenter->showPeaks(spectrum);
+    emit peaks_signal(spectrum);
+}
+
+void MeasurementListPresenter::clearPeaks() {
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum || !spectrum->peaks)
+        return;
+    spectrum->peaks.reset();
+    details_presenter->showPeaks(spectrum);
+    emit peaks_signal(spectrum);
+}
+
+void MeasurementListPresenter::copyPeaks() {
+    const SpectrumPtr spectrum = current_spectrum();
+    if (!spectrum || !spectrum->peaks)
+        return;
+    QApplication::clipboard()->setText(
+        peak_table_text(spectrum->peaks->found, spectrum->getHeaders(true).value(1), '\t'));
+}
+
+QList<SpectrumPtr> MeasurementListPresenter::_selectedSpectra() const {
+    QModelIndexList rows = list_view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return list_model->getMultiple(rows);
+}
+
+bool MeasurementListPresenter::exportSpectra(const std::optional<QString>& path) {
+    const QList<SpectrumPtr> spectra = _selectedSpectra();
+    if (spectra.isEmpty())
+        return true;
+    QString target = path.value_or(QString());
+    if (!path) {
+        const QString name =
+            spectra.size() == 1 ? QFileInfo(spectrum_file_name(*spectra.front())).completeBaseName()
+                                : QString("%1 spectra").arg(spectra.size());
+        target = view->showExportDialog(QDir(last_dir).filePath(name + JCAMP_SUFFIX));
+        if (target.isEmpty())
+            return true;
+    }
+    // The dialog asked before an existing file was chosen; a link there is never replaced or
+    // written through, since it may lead to a file elsewhere.
+    const QFileInfo info(target);
+    QString written;
+    try {
+        if (info.isSymLink())
+            throw FileError(QString("%1 is a symbolic link; choose another name").arg(target));
+        written = export_jcamp(
+            spectra, target, info.exists() && !path ? ExistingFile::Replace : ExistingFile::Refuse);
+    } catch (const TavrelError& error) {
+        emit warning_signal(QString(user_texts::NOT_SAVED).arg(target, error.message()));
+        return false;
+    }
+    export_recorder_->record(written, std::nullopt, std::nullopt);
+    return true;
 }
 
 bool MeasurementListPresenter::saveSpectraData(const std::optional<QList<int>>& indexes,

@@ -9,10 +9,13 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 
+#include "TavrelProcessing/PeakFinder.h"
+
 #include <memory>
 #include <optional>
 
 class MeasurementDetailsPresenter;
+class SavedFilesRecorder;
 class SpectrumSaver;
 class MeasurementList;
 class MeasurementListSideBar;
@@ -33,6 +36,7 @@ public:
         "Selected reference spectrum was measured at other wavelengths than this measurement.";
     static constexpr const char* NAME_REFUSED = "The name cannot be used: %1.";
     static constexpr const char* NOTES_REFUSED = "The notes cannot be kept: %1.";
+    static constexpr const char* PEAKS_REFUSED = "No peaks can be found: %1";
     // "{names}" are the spectra saved but not recorded, "{reason}" the log's failure.
     static constexpr const char* NOT_LOGGED_WARNING = user_texts::SPECTRA_NOT_RECORDED;
 
@@ -56,6 +60,16 @@ public:
     void copyTableData();
     // The selected entries of the list as shown, one a line, in list order.
     void copyListEntries();
+    // Asks how to look for peaks (unless `search` is given) and finds those of the current
+    // spectrum; they replace any it had.
+    void findPeaks(const std::optional<PeakSearch>& search = std::nullopt);
+    // Takes the current spectrum's peaks off.
+    void clearPeaks();
+    // The current spectrum's peaks as a table (peak_table_text, tab-separated).
+    void copyPeaks();
+    // Writes the selected spectra into one JCAMP-DX file at `path` (none: asked for). True when
+    // the file was written (or nothing was asked for).
+    bool exportSpectra(const std::optional<QString>& path = std::nullopt);
     void writeSidebarConfig();
     void readSidebarConfig();
     // Whether any listed spectrum has not been written to a file yet.
@@ -93,6 +107,8 @@ signals:
     void pen_signal(const SpectrumPtr& spectrum, int width);
     // The spectrum's values changed.
     void values_signal(const SpectrumPtr& spectrum);
+    // The spectrum's peaks were found, found again or taken off.
+    void peaks_signal(const SpectrumPtr& spectrum);
 
 private:
     void _selectionChanged(const QModelIndexList& selected, const QModelIndexList& deselected);
@@ -100,7 +116,10 @@ private:
     void _spectrumSaved(const SpectrumPtr& spectrum, const QString& path);
     void _recordFinished(const QString& path, const QString& failure);
 
+    QList<SpectrumPtr> _selectedSpectra() const;
+
     SpectrumSaver* saver_;
+    SavedFilesRecorder* export_recorder_;
     QStringList not_saved_; // names of the spectra of the current save that failed
     int records_pending_ = 0;
     QHash<QString, QString> recording_names_; // path -> spectrum name, until recorded

@@ -71,9 +71,11 @@ DetailsView::DetailsView(QWidget* parent)
     : QFrame(parent), name_line(new SaveLineEdit({}, this)), type_value(new QLabel(this)),
       time_value(new QLabel(this)), colour_widget(new ColourWidget(this)),
       reference_box_layout(new QStackedLayout), origin_label(new QLabel(tr("Origin:"), this)),
-      origin_value(new SelectableLabel({}, this)), notes_text(new TextEditEditingFinished(this)) {
+      origin_value(new SelectableLabel({}, this)), peaks_value(new SelectableLabel("-", this)),
+      notes_text(new TextEditEditingFinished(this)) {
     // No accessible name of its own: assistive technology reads the recipe itself.
     origin_value->setWordWrap(true);
+    peaks_value->setWordWrap(true);
     name_line->setPlaceholderText(tr("Enter measurement name"));
     name_line->setAccessibleName(tr("Name"));
     notes_text->setPlaceholderText(tr("Enter notes here"));
@@ -104,10 +106,12 @@ DetailsView::DetailsView(QWidget* parent)
     layout->addWidget(origin_value, 5, 1);
     origin_label->hide();
     origin_value->hide();
-    addRow(6, tr("Notes:"));
-    layout->addWidget(notes_text, 7, 0, 1, 2);
+    addRow(6, tr("Peaks:"));
+    layout->addWidget(peaks_value, 6, 1);
+    addRow(7, tr("Notes:"));
+    layout->addWidget(notes_text, 8, 0, 1, 2);
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(7, 1);
+    layout->setRowStretch(8, 1);
 }
 
 std::optional<QString> DetailsView::measurement_type() const {

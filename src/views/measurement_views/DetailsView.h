@@ -70,8 +70,8 @@ public:
     explicit SelectableLabel(const QString& text = "-", QWidget* parent = nullptr);
 };
 
-// Name, type, timestamp, colour, reference, origin (values-only spectra) and notes of the selected
-// spectrum.
+// Name, type, timestamp, colour, reference, origin (values-only spectra), peaks and notes of
+// the selected spectrum.
 class DetailsView : public QFrame {
     Q_OBJECT
 
@@ -96,6 +96,8 @@ public:
     QStackedLayout* reference_box_layout;
     QLabel* origin_label;
     SelectableLabel* origin_value; // the recipe of a derived spectrum, the file of an imported one
+    // The peak search and the peaks found, one a line ("-" for none).
+    SelectableLabel* peaks_value;
     TextEditEditingFinished* notes_text;
 
 private:

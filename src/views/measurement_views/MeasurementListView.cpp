@@ -1,6 +1,7 @@
 #include "MeasurementListView.h"
 
 #include "DetailsView.h"
+#include "PeakSearchDialog.h"
 #include "TavrelWidgets/IconProvider.h"
 
 #include <QDragEnterEvent>
@@ -150,7 +151,11 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
       list_tool_bar(new ListToolBar(central_widget)),
       list_view(new MeasurementListView(central_widget)), details_view(new DetailsView(this)),
       data_table(new QTableView(this)), settings_view(new SettingsView(this)),
-      tab_view(new QTabWidget(this)), splitter(new QSplitter(Qt::Vertical, this)) {
+      tab_view(new QTabWidget(this)), splitter(new QSplitter(Qt::Vertical, this)),
+      find_peaks_action(new QAction(tr("Find Peaks…"), this)),
+      copy_peaks_action(new QAction(tr("Copy Peaks"), this)),
+      clear_peaks_action(new QAction(tr("Clear Peaks"), this)),
+      export_action(new QAction(tr("Export as JCAMP-DX…"), this)) {
     central_widget->setWindowFlags(Qt::Widget);
     central_widget->setAccessibleName(tr("Measurement List"));
     central_widget->addToolBar(Qt::TopToolBarArea, list_tool_bar);
@@ -201,8 +206,22 @@ bool MeasurementListSideBar::showDeleteConfirmation() {
 }
 
 QStringList MeasurementListSideBar::showOpenDialog(const QString& starting_dir) {
-    return QFileDialog::getOpenFileNames(this, tr("Open Spectra"), starting_dir,
-                                         tr("Spectra (*.csv);;All files (*)"));
+    return QFileDialog::getOpenFileNames(
+        this, tr("Open Spectra"), starting_dir,
+        tr("Spectra (*.csv *.jdx *.dx *.jcamp);;CSV files (*.csv);;JCAMP-DX files (*.jdx *.dx "
+           "*.jcamp);;All files (*)"));
+}
+
+std::optional<PeakSearch> MeasurementListSideBar::askPeakSearch(const PeakSearch& start) {
+    PeakSearchDialog dialog(start, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.search();
+}
+
+QString MeasurementListSideBar::showExportDialog(const QString& suggested) {
+    return QFileDialog::getSaveFileName(this, tr("Export as JCAMP-DX"), suggested,
+                                        tr("JCAMP-DX files (*.jdx);;All files (*)"));
 }
 
 QString MeasurementListSideBar::showSaveDialog(const QString& starting_dir) {
@@ -227,6 +246,10 @@ void MeasurementListSideBar::_listMenu(const QPoint& position) {
     _addCopyEntry(menu, &MeasurementListSideBar::copy_list_signal);
     add(SAVE_ICON, tr("Save"), QKeySequence::Save, list_tool_bar->save_action);
     add(DELETE_ICON, tr("Delete"), QKeySequence::Delete, list_tool_bar->delete_action);
+    menu.addSeparator();
+    menu.addActions({find_peaks_action, copy_peaks_action, clear_peaks_action});
+    menu.addSeparator();
+    menu.addAction(export_action);
     menu.exec(list_view->viewport()->mapToGlobal(position));
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "TavrelProcessing/PeakFinder.h"
+
 #include <QGroupBox>
 #include <QListView>
 #include <QToolBar>
+
+#include <optional>
 
 class DetailsView;
 class QMainWindow;
@@ -59,8 +63,13 @@ public:
     bool showDeleteConfirmation();
     // The folder chosen, empty when cancelled.
     QString showSaveDialog(const QString& starting_dir);
-    // The spectrum files chosen (CSV), none when cancelled.
+    // The spectrum files chosen (CSV or JCAMP-DX), none when cancelled.
     QStringList showOpenDialog(const QString& starting_dir);
+    // The search asked for, starting from `start`; none when cancelled.
+    std::optional<PeakSearch> askPeakSearch(const PeakSearch& start);
+    // The JCAMP-DX file to write, starting at `suggested`; empty when cancelled. The dialog asks
+    // before an existing file is chosen.
+    QString showExportDialog(const QString& suggested);
 
     QMainWindow* central_widget;
     ListToolBar* list_tool_bar;
@@ -70,6 +79,12 @@ public:
     SettingsView* settings_view;
     QTabWidget* tab_view;
     QSplitter* splitter;
+    // The list's menu entries for the peaks of the current spectrum (find, copy, clear) and for
+    // exporting the selected spectra as JCAMP-DX.
+    QAction* find_peaks_action;
+    QAction* copy_peaks_action;
+    QAction* clear_peaks_action;
+    QAction* export_action;
 
 signals:
     // The user asked to copy the selected cells of the data table (Copy key or context menu).

@@ -53,7 +53,7 @@ TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
         handler.setMeasurementType("Fluorescence Emission");
         const QList<SpectrumPtr> spectra = {
             peak("Fluorescence Emission", 1, 520, 30000, false, "#2f7ed8"),
-            peak("Fluorescence Emission", 2, 560, 22000, false, "#c0392b"),
+            peak("Fluorescence Emission", 2, 528, 26000, false, "#c0392b"),
             peak("Fluorescence Emission", 3, 600, 15000, false, "#27ae60"),
         };
         for (const SpectrumPtr& spectrum : spectra) {
@@ -61,6 +61,13 @@ TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
             handler.listPresenter()->newSpectrum(spectrum);
         }
         handler.measurementTypeChanged("Fluorescence Emission");
+        // Peak labels on every curve: the first two close enough to need moving apart.
+        for (int index = 1; index <= 3; ++index) {
+            handler.listPresenter()->setSelected(index);
+            PeakSearch search;
+            search.prominence = 1000;
+            handler.listPresenter()->findPeaks(search);
+        }
         handler.listPresenter()->setSelected(2);
         tab.list_view->tab_view->setCurrentIndex(0);
         tab.resize(1600, 900);

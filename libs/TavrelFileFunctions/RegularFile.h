@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TavrelFileFunctions/AtomicWrite.h"
+#include "AtomicWrite.h"
 
 #include <QByteArray>
 #include <QString>
