@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <utility>
 #include <variant>
 
 // Which instrument a command talks to: the one on a named port, a simulated one, or (neither
@@ -28,6 +29,17 @@ struct ScanCommand {
     InstrumentChoice instrument;
 };
 
+// A trace: one wavelength over time.
+struct KineticsCommand {
+    MeasurementSettings settings; // a trace's (trace_settings)
+    QString blank_file;           // a saved spectrum whose count at the wavelength is the blank
+    // The window of the straight-line fit printed after the trace is saved, s.
+    std::optional<std::pair<double, double>> fit;
+    QString name;
+    QString output;
+    InstrumentChoice instrument;
+};
+
 struct ReadCommand {
     bool emission = false; // the emission detector; otherwise the absorption detector
     int count = 1;
@@ -44,7 +56,9 @@ struct RecoverCommand {
 
 struct CliOptions {
     bool debug = false;
-    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand, RecoverCommand> command;
+    std::variant<DevicesCommand, ScanCommand, KineticsCommand, ReadCommand, VerifyCommand,
+                 RecoverCommand>
+        command;
 };
 
 constexpr int EXIT_FAILED = 1;
