@@ -4,10 +4,14 @@
 
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/Logging.h"
+#include "TavrelCommon/TextForm.h"
 #include "TavrelDeviceFinder/DeviceFinder.h"
+#include "TavrelProcessing/KineticFits.h"
 #include "models/BaseMeasurement.h"
+#include "models/KineticsMeasurement.h"
 #include "models/ManualControlTask.h"
 #include "models/MeasurementFactory.h"
+#include "models/MeasurementKind.h"
 #include "models/PortOpenAdvice.h"
 #include "models/SavedFilesLog.h"
 #include "models/ScanJournal.h"
@@ -28,6 +32,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -121,59 +126,18 @@ QString namedSpectrum(const QString& name, int index) {
     return QString("%1 %2").arg(name, QString::number(index));
 }
 
-} // namespace
-
-int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err) {
-    std::unique_ptr<sim::InstrumentSimulator> simulator;
-    try {
-        if (command.instrument.simulate_photometer)
-            simulator = startSimulator(*command.instrument.simulate_photometer);
-        QList<PortOpenFailure> unopened;
-        for (const auto& [port, device] : find_spectrofluorometers(&unopened))
-            out << describe(device) << "\n";
-        // An instrument whose port cannot be opened is not listed: say why, and fail, since the
-        // list is not the whole truth.
-        for (const PortOpenFailure& failure : unopened)
-            err << port_open_advice(failure) << "\n";
-        if (!unopened.isEmpty())
-            return EXIT_FAILED;
-    } catch (const std::exception&) {
-        const ErrorInfo error = ErrorInfo::current();
-        log_traceback(cliLogger(), error);
-        err << "Device search failed: " << error.message << "\n";
-        return EXIT_FAILED;
-    }
-    return 0;
-}
-
-int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
-    if (!QDir(command.output).exists()) {
-        err << "Output folder does not exist: " << command.output << "\n";
-        return EXIT_FAILED;
-    }
-    std::optional<Instrument> instrument = findInstrument(command.instrument, err);
-    if (!instrument)
-        return EXIT_FAILED;
-
-    std::unique_ptr<BaseMeasurement> measurement;
-    qsizetype points = 0;
-    try {
-        measurement = make_measurement(instrument->details, command.settings,
-                                       command.reference ? ReferenceArgument(QString("reference"))
-                                                         : ReferenceArgument());
-        points = wavelength_list(command.settings.start_wavelength, command.settings.end_wavelength,
-                                 command.settings.step_wavelength)
-                     .size();
-    } catch (const ValueError& error) {
-        err << error.message() << "\n";
-        return EXIT_FAILED;
-    }
+// Runs a made task to its end on a pool of its own: journal, progress on `err` (`points` per
+// run), each spectrum saved into `output` (named "{name} {index}" unless `name` is empty) and its
+// path printed, then `saved` told of it; Ctrl-C stops the task.
+int runTask(BaseMeasurement& task, qsizetype points, const QString& name, const QString& output,
+            QTextStream& out, QTextStream& err, const std::function<void(const Spectrum&)>& saved) {
+    BaseMeasurement* measurement = &task;
     measurement->measurement_index = 1;
     // Every point on disk the moment it is measured, until its spectrum's file is: a scan cut
     // off (a crash, a second Ctrl-C, a power loss) is left for `recover`.
     auto journal = std::make_shared<ScanJournal>(journal_folder(), ScanJournal::Sync::Disk);
-    if (!command.name.isEmpty())
-        journal->setMeasurementName(command.name);
+    if (!name.isEmpty())
+        journal->setMeasurementName(name);
     measurement->journal = journal;
 
     ScanProgress progress;
@@ -183,6 +147,8 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
     QObject::connect(&saver, &SpectrumSaver::saved_signal,
                      [&](const SpectrumPtr& spectrum, const QString& path) {
                          out << path << "\n";
+                         if (saved)
+                             saved(*spectrum);
                          out.flush();
                          ++spectra;
                          // On disk now: the run's safety copy has done its work.
@@ -230,9 +196,9 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
                              .arg(QString(kept ? KEPT_FOR_RECOVERY : "")));
                 return;
             }
-            if (!command.name.isEmpty())
-                spectrum->name = namedSpectrum(command.name, spectrum->index.value_or(0));
-            saver.save(spectrum, command.output);
+            if (!name.isEmpty())
+                spectrum->name = namedSpectrum(name, spectrum->index.value_or(0));
+            saver.save(spectrum, output);
         });
     QObject::connect(signals_, &MeasurementSignals::journal_error_signal,
                      [&](const QString& reason) {
@@ -269,7 +235,7 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
     interruptWatch.start(50);
 
     QThreadPool pool;
-    pool.start(measurement.get());
+    pool.start(measurement);
     loop.exec();
     pool.waitForDone();
     interruptWatch.stop();
@@ -283,6 +249,125 @@ int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
         return EXIT_FAILED;
     }
     return 0;
+}
+
+} // namespace
+
+int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err) {
+    std::unique_ptr<sim::InstrumentSimulator> simulator;
+    try {
+        if (command.instrument.simulate_photometer)
+            simulator = startSimulator(*command.instrument.simulate_photometer);
+        QList<PortOpenFailure> unopened;
+        for (const auto& [port, device] : find_spectrofluorometers(&unopened))
+            out << describe(device) << "\n";
+        // An instrument whose port cannot be opened is not listed: say why, and fail, since the
+        // list is not the whole truth.
+        for (const PortOpenFailure& failure : unopened)
+            err << port_open_advice(failure) << "\n";
+        if (!unopened.isEmpty())
+            return EXIT_FAILED;
+    } catch (const std::exception&) {
+        const ErrorInfo error = ErrorInfo::current();
+        log_traceback(cliLogger(), error);
+        err << "Device search failed: " << error.message << "\n";
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err) {
+    if (!QDir(command.output).exists()) {
+        err << "Output folder does not exist: " << command.output << "\n";
+        return EXIT_FAILED;
+    }
+    std::optional<Instrument> instrument = findInstrument(command.instrument, err);
+    if (!instrument)
+        return EXIT_FAILED;
+
+    std::unique_ptr<BaseMeasurement> measurement;
+    qsizetype points = 0;
+    try {
+        measurement = make_measurement(instrument->details, command.settings,
+                                       command.reference ? ReferenceArgument(QString("reference"))
+                                                         : ReferenceArgument());
+        points = wavelength_list(command.settings.start_wavelength, command.settings.end_wavelength,
+                                 command.settings.step_wavelength)
+                     .size();
+    } catch (const ValueError& error) {
+        err << error.message() << "\n";
+        return EXIT_FAILED;
+    }
+    return runTask(*measurement, points, command.name, command.output, out, err, {});
+}
+
+int run_kinetics(const KineticsCommand& command, QTextStream& out, QTextStream& err) {
+    if (!QDir(command.output).exists()) {
+        err << "Output folder does not exist: " << command.output << "\n";
+        return EXIT_FAILED;
+    }
+    // The blank is looked up before the instrument is touched: a file that cannot give one
+    // ends the command here, never a run in the middle.
+    ReferenceArgument blank;
+    if (!command.blank_file.isEmpty()) {
+        SpectrumPtr reference;
+        try {
+            reference = read_spectrum_file(command.blank_file);
+        } catch (const SpectrumFileError& error) {
+            err << error.message() << "\n";
+            return EXIT_FAILED;
+        }
+        const MeasurementKindInfo& kind =
+            kind_info(*kind_from_text(command.settings.measurement_type));
+        const std::optional<MeasurementKind> type = kind_from_text(reference->measurement_type);
+        if (type != kind.follows && type != kind.kind) {
+            err << QString("The blank file holds a \"%1\" spectrum; a %2 trace needs a \"%3\" "
+                           "one.\n")
+                       .arg(reference->measurement_type, kind.text, kind_info(*kind.follows).text);
+            return EXIT_FAILED;
+        }
+        if (!count_at(*reference, command.settings.start_wavelength)) {
+            err << QString("The blank file holds no count at %1 nm.\n")
+                       .arg(format_real(command.settings.start_wavelength));
+            return EXIT_FAILED;
+        }
+        blank = reference;
+    }
+    std::optional<Instrument> instrument = findInstrument(command.instrument, err);
+    if (!instrument)
+        return EXIT_FAILED;
+    std::unique_ptr<BaseMeasurement> trace;
+    try {
+        trace = make_measurement(instrument->details, command.settings, blank);
+    } catch (const ValueError& error) {
+        err << error.message() << "\n";
+        return EXIT_FAILED;
+    }
+    bool fitFailed = false;
+    const auto printFit = [&](const Spectrum& spectrum) {
+        if (!command.fit)
+            return;
+        Series series;
+        series.x.assign(spectrum.wavelengths.begin(), spectrum.wavelengths.end());
+        series.y.assign(spectrum.values.begin(), spectrum.values.end());
+        try {
+            const LineFit fit =
+                fit_line(time_window(series, command.fit->first, command.fit->second));
+            out << QString("slope %1 per s, %2 per min; intercept %3; R squared %4; %5 samples "
+                           "from %6 s to %7 s\n")
+                       .arg(format_real(fit.slope), format_real(fit.slope * 60.0),
+                            format_real(fit.intercept),
+                            fit.r_squared ? format_real(*fit.r_squared) : QString("none"),
+                            QString::number(fit.n), format_real(command.fit->first),
+                            format_real(command.fit->second));
+        } catch (const ValueError& error) {
+            say(err, "No fit: " + error.message());
+            fitFailed = true;
+        }
+    };
+    const int status = runTask(*trace, KineticsMeasurement::scheduledSamples(command.settings),
+                               command.name, command.output, out, err, printFit);
+    return status != 0 ? status : fitFailed ? EXIT_FAILED : 0;
 }
 
 int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err) {
@@ -555,6 +640,8 @@ int run_cli(const CliOptions& options, QTextStream& out, QTextStream& err) {
         return run_devices(*devices, out, err);
     if (const auto* scan = std::get_if<ScanCommand>(&options.command))
         return run_scan(*scan, out, err);
+    if (const auto* kinetics = std::get_if<KineticsCommand>(&options.command))
+        return run_kinetics(*kinetics, out, err);
     if (const auto* verify = std::get_if<VerifyCommand>(&options.command))
         return run_verify(*verify, out, err);
     return run_read(std::get<ReadCommand>(options.command), out, err);

@@ -9,6 +9,8 @@
 // must exist.
 int run_devices(const DevicesCommand& command, QTextStream& out, QTextStream& err);
 int run_scan(const ScanCommand& command, QTextStream& out, QTextStream& err);
+// A trace saved as one file (its path printed), then with --fit the line fitted over the window.
+int run_kinetics(const KineticsCommand& command, QTextStream& out, QTextStream& err);
 int run_read(const ReadCommand& command, QTextStream& out, QTextStream& err);
 // One line per file, "{path}: unchanged", "{path}: changed since it was saved" or "{path}:
 // unknown"; 0 only when every file is unchanged. Damaged lines of the log are skipped with a

@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "TavrelSerial/PortListing.h"
+#include "models/KineticsMeasurement.h"
 #include "models/MeasurementKind.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -162,8 +165,9 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     std::string name;
     double excite = 0, measure = 0, interval = 0, duration = 0;
     std::vector<std::string> types;
-    for (const QString& text : measurement_kind_texts())
-        types.push_back(text.toStdString());
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        if (kind.x_axis == XAxis::Wavelength)
+            types.push_back(kind.text.toStdString());
     scan->add_option("--type", type, "Measurement type.")->required()->check(CLI::IsMember(types));
     using Defaults::INPUT_WAVELENGTHS, Defaults::OUTPUT_WAVELENGTHS;
     scan->add_option("--start", s.start_wavelength,
@@ -201,6 +205,58 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
     scan->add_option("--name", name, "Name of the spectra (default: the type), index appended.");
     scan->add_option("--output", output, "Folder the spectra are written into.")->required();
     addInstrumentOptions(*scan, port, simulate, true);
+
+    auto* kinetics = app.add_subcommand(
+        "kinetics", "Follow one wavelength over time and write the trace as a CSV file.");
+    kinetics->footer("Progress goes to standard error, the file's path to standard output, then "
+                     "with --fit the\nstraight line fitted over the window: slope per second and "
+                     "per minute, intercept,\nR squared and the number of samples. Ctrl-C stops "
+                     "the run and keeps every sample taken.\nWithout --blank-file the trace "
+                     "holds the detector's counts.");
+    KineticsCommand kineticsCommand;
+    std::string traceType;
+    std::map<std::string, QString> traceTypes; // "absorbance" -> "Absorbance Kinetics"
+    for (const MeasurementKindInfo& kind : measurement_kinds())
+        if (kind.x_axis == XAxis::Time)
+            traceTypes[kind.text.section(' ', 0, 0).toLower().toStdString()] = kind.text;
+    std::vector<std::string> traceTypeNames;
+    for (const auto& entry : traceTypes)
+        traceTypeNames.push_back(entry.first);
+    double traceWavelength = 0, traceInterval = 0, traceDuration = 0, traceExcite = 0;
+    int traceAveraging = 1, traceAccumulation = 1, tracePower = 100;
+    std::string traceLight = "white", traceBlank, traceFit, traceOutput, traceName;
+    kinetics->add_option("--type", traceType, "What is followed.")
+        ->required()
+        ->check(CLI::IsMember(traceTypeNames));
+    kinetics
+        ->add_option("--wavelength", traceWavelength,
+                     "Wavelength, nm: " + rangeText(INPUT_WAVELENGTHS) + " (the emission's " +
+                         rangeText(OUTPUT_WAVELENGTHS) + " for fluorescence).")
+        ->required();
+    kinetics
+        ->add_option("--interval", traceInterval,
+                     "Sampling interval, s (0: back to back): 0-" + numberText(MAX_TRACE_DURATION) +
+                         ".")
+        ->required();
+    kinetics->add_option("--duration", traceDuration,
+                         "Length of the run, s, at most " + numberText(MAX_TRACE_DURATION) +
+                             " (default: until Ctrl-C, at most that).");
+    kinetics->add_option("--accumulation", traceAccumulation, "Readings summed per pass.")
+        ->check(wholeRange(Defaults::ACCUMULATION_LIMITS));
+    kinetics->add_option("--averaging", traceAveraging, "Passes averaged per sample.")
+        ->check(wholeRange(Defaults::AVERAGING_LIMITS));
+    kinetics->add_option("--power", tracePower, "Light power, % (default 100).")
+        ->check(wholeRange(Defaults::LIGHT_POWER_LIMITS));
+    kinetics->add_option("--light-source", traceLight, "Fluorescence light source: white or uv.")
+        ->check(CLI::IsMember({"white", "uv"}));
+    kinetics->add_option("--excite", traceExcite,
+                         "Excitation wavelength of fluorescence under the white light, nm.");
+    kinetics->add_option("--blank-file", traceBlank,
+                         "A saved reference spectrum whose count at the wavelength is the blank.");
+    kinetics->add_option("--fit", traceFit, "Fit a straight line from START to END s: START:END.");
+    kinetics->add_option("--name", traceName, "Name of the trace (default: the type), 1 appended.");
+    kinetics->add_option("--output", traceOutput, "Folder the trace is written into.")->required();
+    addInstrumentOptions(*kinetics, port, simulate, true);
 
     auto* read = app.add_subcommand("read", "Print detector counts, one per line.");
     ReadCommand readCommand;
@@ -339,6 +395,63 @@ std::variant<CliOptions, int> parse_cli(int argc, const char* const* argv, std::
         for (const std::string& path : verifyPaths)
             verifyCommand.paths << QString::fromStdString(path);
         options.command = verifyCommand;
+        return options;
+    }
+
+    if (kinetics->parsed()) {
+        const QString type = traceTypes.at(traceType);
+        const MeasurementKindInfo& kind = *find_kind(type);
+        MeasurementSettings& t = kineticsCommand.settings;
+        t = trace_settings(type, traceWavelength, traceInterval,
+                           kinetics->count("--duration") > 0 ? std::optional(traceDuration)
+                                                             : std::nullopt);
+        t.accumulation = traceAccumulation;
+        t.averaging = traceAveraging;
+        t.light_power = tracePower;
+        if (kind.chooses_light_source) {
+            t.light_source = traceLight == "white" ? 1 : 2;
+            if (t.light_source == 1 && kinetics->count("--excite") == 0)
+                return usage(traceType + " with the white light needs --excite");
+            if (t.light_source == 1)
+                t.excite_wavelength = traceExcite;
+        } else if (kinetics->count("--light-source") + kinetics->count("--excite") > 0) {
+            return usage("--light-source and --excite apply to fluorescence only");
+        }
+        std::vector<std::string> problems{
+            outsideRange("--wavelength", traceWavelength, kind.wavelengths, "nm"),
+            outsideRange("--interval", traceInterval, {0, MAX_TRACE_DURATION}, "s"),
+            kinetics->count("--duration") > 0 && !(traceDuration > 0)
+                ? "--duration must be above 0 s"
+                : outsideRange("--duration", traceDuration, {0, MAX_TRACE_DURATION}, "s"),
+        };
+        if (t.excite_wavelength)
+            problems.push_back(
+                outsideRange("--excite", *t.excite_wavelength, INPUT_WAVELENGTHS, "nm"));
+        for (const std::string& problem : problems)
+            if (!problem.empty())
+                return usage(problem);
+        if (KineticsMeasurement::scheduledSamples(t) > MAX_TRACE_SAMPLES)
+            return usage("--interval and --duration give more than " +
+                         std::to_string(MAX_TRACE_SAMPLES) + " samples");
+        if (!traceFit.empty()) {
+            const QStringList bounds = QString::fromStdString(traceFit).split(':');
+            bool startOk = false, endOk = false;
+            const double from = bounds.value(0).toDouble(&startOk);
+            const double to = bounds.value(1).toDouble(&endOk);
+            if (bounds.size() != 2 || !startOk || !endOk || !std::isfinite(from) ||
+                !std::isfinite(to) || !(from < to))
+                return usage("--fit: START:END in seconds, START below END");
+            kineticsCommand.fit = std::pair(from, to);
+        }
+        if (traceOutput.empty())
+            return usage("--output must name a folder");
+        kineticsCommand.blank_file = QString::fromStdString(traceBlank);
+        kineticsCommand.output = QString::fromStdString(traceOutput);
+        kineticsCommand.name = QString::fromStdString(traceName);
+        if (const auto problem = spectrum_name_problem(kineticsCommand.name))
+            return usage("--name: " + problem->toStdString());
+        kineticsCommand.instrument = instrumentChoice(*kinetics, port, simulate);
+        options.command = kineticsCommand;
         return options;
     }
 

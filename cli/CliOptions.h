@@ -10,6 +10,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <utility>
 #include <variant>
 
 // Which instrument a command talks to: the one on a named port, a simulated one, or (neither
@@ -28,6 +29,17 @@ struct ScanCommand {
     bool reference = false; // measure a reference spectrum
     QString name;           // spectra are called "{name} {index}" when not empty
     QString output;         // folder the spectra are written into
+    InstrumentChoice instrument;
+};
+
+// A trace: one wavelength over time.
+struct KineticsCommand {
+    MeasurementSettings settings; // a trace's (trace_settings)
+    QString blank_file;           // a saved spectrum whose count at the wavelength is the blank
+    // The window of the straight-line fit printed after the trace is saved, s.
+    std::optional<std::pair<double, double>> fit;
+    QString name;
+    QString output;
     InstrumentChoice instrument;
 };
 
@@ -57,8 +69,8 @@ struct ExportCommand {
 
 struct CliOptions {
     bool debug = false;
-    std::variant<DevicesCommand, ScanCommand, ReadCommand, VerifyCommand, RecoverCommand,
-                 ProcessCommand, PeaksCommand, ExportCommand>
+    std::variant<DevicesCommand, ScanCommand, KineticsCommand, ReadCommand, VerifyCommand,
+                 RecoverCommand, ProcessCommand, PeaksCommand, ExportCommand>
         command;
 };
 

@@ -318,3 +318,42 @@ TEST(LumivaneCli, KeepsItsOwnLogAndFailsWhenStandardOutputFails) {
     EXPECT_EQ(readAll(programLog), "the open program's log\n");
     EXPECT_TRUE(QFile::exists(QDir(logFolder).filePath("Tavrel Lumivane CLI.log")));
 }
+
+// A trace against the blank of a reference spectrum the command line measured: the same file
+// layout as the window's, under "Time (s)", and the fitted line printed after its path.
+TEST(LumivaneCli, KineticsUsesTheBlankOfASavedReferenceAndPrintsTheFit) {
+    auto instrument = startInstrument();
+    const QString references = test_support::temporaryFolder();
+    const CliRun reference =
+        runCli({"scan", "--type", "Absorbance", "--start", "495", "--end", "505", "--step", "1",
+                "--reference", "--output", references, "--port", instrument->slavePath()});
+    ASSERT_EQ(reference.status, 0) << reference.err.toStdString();
+    const QString blank = reference.out.trimmed();
+
+    const QString folder = test_support::temporaryFolder();
+    const CliRun run =
+        runCli({"kinetics", "--type", "absorbance", "--wavelength", "500", "--interval", "0.05",
+                "--duration", "0.5", "--blank-file", blank, "--fit", "0:0.5", "--output", folder,
+                "--port", instrument->slavePath()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("Absorbance Kinetics 1.csv")) << lines[0].toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(R"(^slope \S+ per s, \S+ per min; intercept \S+; R squared \S+; )"
+                           R"(\d+ samples from 0\.0 s to 0\.5 s$)")
+            .match(lines[1])
+            .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(run.err.contains("11/11")) << run.err.toStdString();
+    const QByteArray file = readAll(lines[0]);
+    EXPECT_TRUE(file.startsWith("Time (s),Absorbance Kinetics,Sample Counts,Reference Counts"));
+    EXPECT_TRUE(file.contains("Reference,Absorbance 1")) << file.left(400).toStdString();
+
+    // A blank file without the wavelength ends the command before the instrument is touched.
+    const CliRun outside = runCli({"kinetics", "--type", "absorbance", "--wavelength", "600",
+                                   "--interval", "1", "--duration", "2", "--blank-file", blank,
+                                   "--output", folder, "--port", instrument->slavePath()});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_TRUE(outside.err.contains("holds no count at 600.0 nm")) << outside.err.toStdString();
+}
