@@ -2,6 +2,7 @@
 
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementKind.h"
+#include "models/TraceRates.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
 #include "util/RegularFile.h"
@@ -210,7 +211,7 @@ struct DetailRow {
     QString name;
     QString value;
 };
-constexpr qsizetype DETAIL_ROWS_KEPT = 64;
+constexpr qsizetype DETAIL_ROWS_KEPT = 64 + MAX_RATE_WINDOWS;
 
 // The header of the second column for each type with units: "Transmission (%)" -> "Transmission".
 QString typeOfHeader(const QString& header) {
@@ -233,6 +234,25 @@ QList<QPair<QString, QString>> settingsFields() {
     for (qsizetype i = 0; i < display.size(); ++i)
         fields.append({display[i], raw[i].first});
     return fields;
+}
+
+// The rate windows that end the settings of a time trace, numbered from 1 in order.
+void readRateWindows(const Reader& reader, const QList<DetailRow>& rows, Spectrum& spectrum) {
+    if (rows.isEmpty())
+        return;
+    if (!has_time_axis(spectrum))
+        reader.fail(rows[0].line, QString("\"%1\" stands in a %2 spectrum, which has no time axis")
+                                      .arg(rows[0].name, spectrum.measurement_type));
+    if (rows.size() > MAX_RATE_WINDOWS)
+        reader.fail(rows[MAX_RATE_WINDOWS].line,
+                    QString("more than %1 rate windows are listed").arg(MAX_RATE_WINDOWS));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ParsedRateWindow parsed = parse_rate_window_setting(
+            static_cast<int>(i + 1), rows[i].name, text_from_formula_safe(rows[i].value));
+        if (!parsed.window)
+            reader.fail(rows[i].line, parsed.problem);
+        spectrum.rate_windows << *parsed.window;
+    }
 }
 
 // Reads the names and values at the right of the file into the spectrum and its settings;
@@ -289,7 +309,10 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
 
     MeasurementSettings& settings = spectrum.settings;
     qsizetype field = 0;
-    for (qsizetype i = DETAIL_NAMES.size(); i < count; ++i) {
+    qsizetype settingsEnd = DETAIL_NAMES.size();
+    while (settingsEnd < count && !is_rate_window_setting(rows[settingsEnd].name))
+        ++settingsEnd;
+    for (qsizetype i = DETAIL_NAMES.size(); i < settingsEnd; ++i) {
         const QString& name = rows[i].name;
         qsizetype found = field;
         while (found < fields.size() && fields[found].first != name)
@@ -342,8 +365,9 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
         }
     }
     if (field < REQUIRED_SETTINGS)
-        reader.fail(lineOf(count),
+        reader.fail(lineOf(settingsEnd),
                     QString("the setting \"%1\" is missing").arg(fields[field].first));
+    readRateWindows(reader, rows.mid(settingsEnd, count - settingsEnd), spectrum);
     return referenceName;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TavrelCommon/TextForm.h"
 #include "models/MeasurementKind.h"
+#include "models/TraceRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,10 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
                         timestamp, colour,
                         notes,     reference ? reference->name : QString("None")};
     values << settings.toTuple();
+    for (const auto& [name, value] : trace_rate_settings(*this)) {
+        names << name;
+        values << value;
+    }
     return {names, values};
 }
 

@@ -2,6 +2,8 @@
 
 #include "SettingsData.h"
 
+#include "models/RateWindows.h"
+
 #include "TavrelDeviceFinder/DeviceDetails.h"
 
 #include <QList>
@@ -47,6 +49,8 @@ struct Spectrum {
     // The run ended on a communication failure before its last point: the spectrum holds the
     // points measured until then. Such a spectrum is never saved automatically.
     bool incomplete = false;
+    // The rate windows the user set on a time trace; none means the whole run (see TraceRates).
+    QList<RateWindow> rate_windows;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;
