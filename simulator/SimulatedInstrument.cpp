@@ -60,7 +60,8 @@ double SimulatedInstrument::absorptionSignal() const {
     const double wavelength = input_monochromator_->passedWavelength(clock_);
     const bool zeroth_order = wavelength < ZEROTH_ORDER_LIMIT_NM;
     const double light = zeroth_order ? white_light_total() : white_light_spectrum(wavelength);
-    const double transmitted = sample_.transmittance(zeroth_order ? WHITE_CENTRE_NM : wavelength);
+    const double transmitted =
+        _sampleNow().transmittance(zeroth_order ? WHITE_CENTRE_NM : wavelength);
     return ABSORPTION_GAIN * (white_power_ / 100.0) * light * transmitted;
 }
 
@@ -77,11 +78,12 @@ double SimulatedInstrument::emissionSignal() const {
         (white_power_ / 100.0) *
         (white_undispersed ? white_light_total() : white_light_spectrum(excitation));
     const double uv = uv_power_ / 100.0;
-    const double absorbed = white * absorbedFraction(sample_, white_at) +
-                            uv * absorbedFraction(sample_, UV_LIGHT_CENTRE_NM);
+    const SimulatedSample sample = _sampleNow();
+    const double absorbed = white * absorbedFraction(sample, white_at) +
+                            uv * absorbedFraction(sample, UV_LIGHT_CENTRE_NM);
     const double fluorescence =
         absorbed *
-        (all_observed ? sample_.quantum_yield : sample_.emissionDensity(observed) * BANDPASS_NM);
+        (all_observed ? sample.quantum_yield : sample.emissionDensity(observed) * BANDPASS_NM);
 
     double scattered = 0.0;
     if (all_observed)
@@ -93,7 +95,7 @@ double SimulatedInstrument::emissionSignal() const {
         scattered = white * gaussian(observed, excitation, LINE_WIDTH_NM) +
                     uv * uv_light_spectrum(observed);
     return EMISSION_GAIN *
-           (fluorescence + sample_.scattering * scattered + STRAY_LIGHT * (white + uv));
+           (fluorescence + sample.scattering * scattered + STRAY_LIGHT * (white + uv));
 }
 
 std::optional<QByteArray> SimulatedInstrument::_controllerAnswer(const SimulatorCommand& command) {

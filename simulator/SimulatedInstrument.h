@@ -53,7 +53,11 @@ public:
     }
     const QByteArray& productId() const { return product_id_; }
 
-    void setSample(const SimulatedSample& sample) { sample_ = sample; }
+    // Puts `sample` in the holder now (a sample that changes with time starts changing now).
+    void setSample(const SimulatedSample& sample) {
+        sample_ = sample;
+        sample_since_ = clock_.now;
+    }
     const SimulatedSample& sample() const { return sample_; }
     void setNoiseSeed(std::uint64_t seed) { noise_.seed(seed); }
 
@@ -70,6 +74,8 @@ public:
     double emissionSignal() const;
 
 private:
+    // The sample as it is at the instrument's time.
+    SimulatedSample _sampleNow() const { return sample_.at(clock_.now - sample_since_); }
     std::optional<QByteArray> _controllerAnswer(const SimulatorCommand& command);
 
     InstrumentKind kind_;
@@ -77,6 +83,7 @@ private:
     long long serial_number_ = INSTRUMENT_SERIAL_NUMBER;
     InstrumentClock clock_;
     SimulatedSample sample_ = SimulatedSample::clearCuvette();
+    double sample_since_ = 0.0; // instrument time at which the sample was put in
     std::mt19937_64 noise_;
     long long white_power_ = 0;
     long long uv_power_ = 0;

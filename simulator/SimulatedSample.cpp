@@ -2,6 +2,7 @@
 
 #include "Gaussian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -25,6 +26,18 @@ double SimulatedSample::emissionDensity(double wavelength_nm) const {
     return quantum_yield * gaussian(wavelength_nm, emission_centre_nm, emission_width_nm) / area;
 }
 
+SimulatedSample SimulatedSample::at(double seconds) const {
+    if (first_order_rate <= 0.0)
+        return *this;
+    const double strength =
+        remaining_fraction +
+        (1.0 - remaining_fraction) * std::exp(-first_order_rate * std::max(seconds, 0.0));
+    SimulatedSample now = *this;
+    for (AbsorptionBand& band : now.bands)
+        band.peak_absorbance *= strength;
+    return now;
+}
+
 SimulatedSample SimulatedSample::none() {
     return {"none", {}, 0.0, 1.0, 0.0, 1.0, 0.0};
 }
@@ -37,6 +50,14 @@ SimulatedSample SimulatedSample::dye() {
     return {"dye", {{500.0, 25.0, 1.0}, {350.0, 20.0, 0.3}}, 550.0, 22.0, 0.6, 0.92, 0.004};
 }
 
+SimulatedSample SimulatedSample::fadingDye(double rate) {
+    SimulatedSample sample = dye();
+    sample.name = "fading dye";
+    sample.first_order_rate = rate;
+    sample.remaining_fraction = 0.2;
+    return sample;
+}
+
 SimulatedSample SimulatedSample::preset(SampleKind kind) {
     switch (kind) {
     case SampleKind::None:
@@ -45,6 +66,8 @@ SimulatedSample SimulatedSample::preset(SampleKind kind) {
         return clearCuvette();
     case SampleKind::Dye:
         return dye();
+    case SampleKind::FadingDye:
+        return fadingDye();
     }
     return none();
 }

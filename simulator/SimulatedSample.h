@@ -14,7 +14,7 @@ struct AbsorptionBand {
     double peak_absorbance;
 };
 
-enum class SampleKind { None, ClearCuvette, Dye };
+enum class SampleKind { None, ClearCuvette, Dye, FadingDye };
 
 struct SimulatedSample {
     QString name;
@@ -26,6 +26,15 @@ struct SimulatedSample {
     double cuvette_transmission = 1.0;
     // Fraction of the exciting light scattered towards the emission detector.
     double scattering = 0.0;
+    // A sample that changes with time: its absorption bands fade from their full strength towards
+    // `remaining_fraction` of it at a first-order rate (per second; 0: it never changes), so that
+    // its absorbance at any wavelength follows A(t) = A_inf + (A_0 - A_inf) e^(-k t), t counted
+    // from the moment it is put in the holder. Its fluorescence follows the light it absorbs.
+    double first_order_rate = 0.0;
+    double remaining_fraction = 0.0;
+
+    // The sample `seconds` after it was put in the holder.
+    SimulatedSample at(double seconds) const;
 
     double absorbance(double wavelength_nm) const;
     // Fraction of the light at that wavelength that reaches the absorption detector.
@@ -39,6 +48,9 @@ struct SimulatedSample {
     static SimulatedSample clearCuvette();
     // A dye that absorbs around 500 nm (and weakly around 350 nm) and fluoresces around 550 nm.
     static SimulatedSample dye();
+    // The dye, fading at FADING_RATE per second to a fifth of its absorbance.
+    static SimulatedSample fadingDye(double rate = FADING_RATE);
+    static constexpr double FADING_RATE = 0.05;
     static SimulatedSample preset(SampleKind kind);
 };
 

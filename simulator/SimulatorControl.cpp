@@ -49,6 +49,8 @@ std::optional<SampleKind> parse_sample(const QString& text) {
         return SampleKind::ClearCuvette;
     if (text == "dye")
         return SampleKind::Dye;
+    if (text == "fading")
+        return SampleKind::FadingDye;
     return std::nullopt;
 }
 

@@ -50,8 +50,13 @@ int main(int argc, char** argv) {
     app.add_flag("--photometer", photometer, "a spectrophotometer instead of a spectrofluorometer");
     app.add_option("--timing", timing, "realistic (115200 baud, motor speed) or none")
         ->check(CLI::IsMember({"realistic", "none"}));
-    app.add_option("--sample", sample, "what is in the cuvette: none, clear or dye")
-        ->check(CLI::IsMember({"none", "clear", "dye"}));
+    std::optional<double> rate;
+    app.add_option("--sample", sample,
+                   "what is in the cuvette: none, clear, dye or fading (the dye fading at a "
+                   "first-order rate)")
+        ->check(CLI::IsMember({"none", "clear", "dye", "fading"}));
+    app.add_option("--rate", rate, "the fading sample's first-order rate constant, per second")
+        ->check(CLI::PositiveNumber);
     app.add_option("--fault", faults,
                    "start with a fault KIND[:MATCH[:COUNT]]; KIND: no-response, invalid, "
                    "unreadable, partial, silent, late, hangup, split, invalid-mixed-case, "
@@ -84,6 +89,13 @@ int main(int argc, char** argv) {
     options.timing = *sim::parse_timing(QString::fromStdString(timing));
     options.sample =
         sim::SimulatedSample::preset(*sim::parse_sample(QString::fromStdString(sample)));
+    if (rate) {
+        if (options.sample.first_order_rate <= 0.0) {
+            std::cerr << "lumivane-sim: --rate applies to --sample fading only\n";
+            return 2;
+        }
+        options.sample.first_order_rate = *rate;
+    }
     options.seed = seed;
     options.homed = homed;
     if (product_id)

@@ -82,11 +82,7 @@ BaseMeasurement::BaseMeasurement(const TavrelFluorometerDetails& device,
       reference_(std::holds_alternative<SpectrumPtr>(reference) ? std::get<SpectrumPtr>(reference)
                                                                 : nullptr) {
     setAutoDelete(false);
-    if (reference_) {
-        auto snapshot = std::make_shared<Spectrum>(*reference_);
-        snapshot->reference.reset(); // a reference has none; never share one across threads
-        reference_snapshot_ = std::move(snapshot);
-    }
+    _setReference(reference_);
     // A stop request also ends a wait for a monochromator's motor.
     const auto stopRequested = [this] { return stop.load(); };
     fluorometer->input_monochromator->set_stop_request(stopRequested);
@@ -190,14 +186,7 @@ void BaseMeasurement::_runMeasurement() {
     QList<double> plotted;
     const QString colour = random_colour();
 
-    std::optional<QList<qint64>> referenceCounts;
-    if (reference_snapshot_ && !is_reference) {
-        referenceCounts = _checkReference(wavelengths);
-        if (!referenceCounts) { // for this run and every later one
-            reference_.reset();
-            reference_snapshot_.reset();
-        }
-    }
+    const std::optional<QList<qint64>> referenceCounts = _referenceCounts(wavelengths, background);
 
     if (journal) {
         Spectrum run;
@@ -225,14 +214,20 @@ void BaseMeasurement::_runMeasurement() {
     emit measurement_signals->new_signal(colour, is_reference);
     emit measurement_signals->message_signal("Performing measurement");
     try {
-        for (qsizetype i = 0; i < wavelengths.size(); ++i) {
+        for (qsizetype i = 0;; ++i) {
             if (stop)
                 break;
-            const double wavelength = wavelengths[i];
+            const std::optional<double> point = _nextPoint(wavelengths, i);
+            if (!point)
+                break;
+            const double wavelength = *point;
             const qint64 count = _measureWavelength(wavelength, background);
-            const double value = referenceCounts
-                                     ? _specificMeasurementStep(count, (*referenceCounts)[i])
-                                     : static_cast<double>(count);
+            // A trace's blank is one count that stands for every sample.
+            const double value =
+                referenceCounts
+                    ? _specificMeasurementStep(
+                          count, (*referenceCounts)[std::min(i, referenceCounts->size() - 1)])
+                    : static_cast<double>(count);
             if (stop)
                 break; // the point measured while the stop came is discarded
             recordedWavelengths << wavelength;
@@ -263,6 +258,42 @@ void BaseMeasurement::_runMeasurement() {
         _saturationWarning();
     emit measurement_signals->spectrum_signal(
         _makeSpectrum(recordedWavelengths, counts, plotted, timestamp, colour, false));
+}
+
+std::optional<QList<qint64>> BaseMeasurement::_referenceCounts(const QList<double>& wavelengths,
+                                                               qint64) {
+    if (!reference_snapshot_ || is_reference)
+        return std::nullopt;
+    std::optional<QList<qint64>> counts = _checkReference(wavelengths);
+    if (!counts || counts->isEmpty()) { // for this run and every later one
+        _setReference(nullptr);
+        return std::nullopt;
+    }
+    return counts;
+}
+
+std::optional<double> BaseMeasurement::_nextPoint(const QList<double>& wavelengths, qsizetype i) {
+    return i < wavelengths.size() ? std::optional(wavelengths[i]) : std::nullopt;
+}
+
+void BaseMeasurement::_setReference(SpectrumPtr reference) {
+    reference_ = std::move(reference);
+    if (!reference_) {
+        reference_snapshot_.reset();
+        return;
+    }
+    auto snapshot = std::make_shared<Spectrum>(*reference_);
+    snapshot->reference.reset();
+    reference_snapshot_ = std::move(snapshot);
+}
+
+bool BaseMeasurement::_askUser(const QString& question) {
+    // The flag goes up before the question, so the answer cannot come before we wait for it.
+    wait = true;
+    emit measurement_signals->ref_warning_signal(question);
+    while (wait && !stop)
+        QThread::msleep(10);
+    return !stop;
 }
 
 SpectrumPtr BaseMeasurement::_makeSpectrum(const QList<double>& wavelengths,
@@ -398,12 +429,8 @@ std::optional<QList<qint64>> BaseMeasurement::_checkReference(const QList<double
     const ReferenceFit fit = reference_fit(reference, wavelengths);
     if (fit == ReferenceFit::Fits)
         return reference.counts;
-    // The flag goes up before the question, so the answer cannot come before we wait for it.
-    wait = true;
-    emit measurement_signals->ref_warning_signal(
-        fit == ReferenceFit::OtherWavelengths ? REFERENCE_WAVELENGTH_QUESTION : REFERENCE_QUESTION);
-    while (wait && !stop)
-        QThread::msleep(10);
+    _askUser(fit == ReferenceFit::OtherWavelengths ? REFERENCE_WAVELENGTH_QUESTION
+                                                   : REFERENCE_QUESTION);
     return std::nullopt;
 }
 

@@ -107,6 +107,13 @@ public:
     virtual qint64 _averageCounts();
     virtual qint64 _accumulateCounts();
     virtual std::optional<QList<qint64>> _checkReference(const QList<double>& wavelengths);
+    // The reference count of each point, or none: run without one. The scan's own check of the
+    // listed reference (_checkReference); a trace measures or looks up its blank here.
+    virtual std::optional<QList<qint64>> _referenceCounts(const QList<double>& wavelengths,
+                                                          qint64 background);
+    // The x value of point i (the monochromator's wavelength, a trace's time), once it is due;
+    // none when the run has no more points.
+    virtual std::optional<double> _nextPoint(const QList<double>& wavelengths, qsizetype i);
     virtual void _saturationWarning();
     virtual void _finalise();
     virtual double _specificMeasurementStep(qint64 sample, qint64 reference_count);
@@ -129,6 +136,12 @@ protected:
     void _journalFailed();
     // Switches the white light and, on a spectrofluorometer, the UV light off.
     void _lightsOff();
+    // Makes `reference` the one handed on to the spectra (a copy of it the one this thread
+    // reads); null: none.
+    void _setReference(SpectrumPtr reference);
+    // Asks the user (ref_warning_signal) and waits for the answer; false when the answer was no
+    // or a stop came meanwhile.
+    bool _askUser(const QString& question);
     // Sleeps in 10 ms steps for `seconds` or until `stop` is set.
     void _sleepUnlessStopped(double seconds);
 

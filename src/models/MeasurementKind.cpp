@@ -3,6 +3,7 @@
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"
 #include "models/ExcitationMeasurement.h"
+#include "models/KineticsMeasurement.h"
 #include "models/TransmissionMeasurement.h"
 
 #include <cmath>
@@ -49,6 +50,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
          .chooses_light_source = false,
          .holds_measure_wavelength = false,
+         .x_axis = XAxis::Wavelength,
+         .follows = std::nullopt,
          .measures_reference_by_default = true,
          .value = absorbance,
          .make = make<AbsorbanceMeasurement>},
@@ -64,6 +67,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
          .chooses_light_source = false,
          .holds_measure_wavelength = false,
+         .x_axis = XAxis::Wavelength,
+         .follows = std::nullopt,
          .measures_reference_by_default = true,
          .value = transmission,
          .make = make<TransmissionMeasurement>},
@@ -79,6 +84,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .wavelengths = Defaults::OUTPUT_WAVELENGTHS,
          .chooses_light_source = true,
          .holds_measure_wavelength = false,
+         .x_axis = XAxis::Wavelength,
+         .follows = std::nullopt,
          .measures_reference_by_default = false,
          .value = difference,
          .make = make<EmissionMeasurement>},
@@ -94,9 +101,65 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
          .chooses_light_source = false,
          .holds_measure_wavelength = true,
+         .x_axis = XAxis::Wavelength,
+         .follows = std::nullopt,
          .measures_reference_by_default = false,
          .value = difference,
          .make = make<ExcitationMeasurement>},
+        // Traces: one wavelength followed over time. The monochromator of the kind they follow
+        // stays at the settings' start wavelength; time_interval is the sampling interval and
+        // total_duration the run's length (none: until stopped, at most a day).
+        {.kind = MeasurementKind::AbsorbanceKinetics,
+         .text = "Absorbance Kinetics",
+         .title = "Absorbance kinetics",
+         .unit = "",
+         .y_axis_title = "Absorbance (a.u.)",
+         .icon = "tvr.absorbance",
+         .readout = {.digits = 3},
+         .needs_fluorometer = false,
+         .whole_values = false,
+         .wavelengths = Defaults::INPUT_WAVELENGTHS,
+         .chooses_light_source = false,
+         .holds_measure_wavelength = false,
+         .x_axis = XAxis::Time,
+         .follows = MeasurementKind::Absorbance,
+         .measures_reference_by_default = true,
+         .value = absorbance,
+         .make = make<KineticsMeasurement>},
+        {.kind = MeasurementKind::TransmissionKinetics,
+         .text = "Transmission Kinetics",
+         .title = "Transmission kinetics",
+         .unit = "%",
+         .y_axis_title = "Transmission (%)",
+         .icon = "tvr.transmission",
+         .readout = {.digits = 4, .significant = true},
+         .needs_fluorometer = false,
+         .whole_values = false,
+         .wavelengths = Defaults::INPUT_WAVELENGTHS,
+         .chooses_light_source = false,
+         .holds_measure_wavelength = false,
+         .x_axis = XAxis::Time,
+         .follows = MeasurementKind::Transmission,
+         .measures_reference_by_default = true,
+         .value = transmission,
+         .make = make<KineticsMeasurement>},
+        {.kind = MeasurementKind::FluorescenceKinetics,
+         .text = "Fluorescence Kinetics",
+         .title = "Fluorescence kinetics",
+         .unit = "counts",
+         .y_axis_title = "Counts",
+         .icon = "tvr.emission",
+         .readout = {.digits = 0},
+         .needs_fluorometer = true,
+         .whole_values = true,
+         .wavelengths = Defaults::OUTPUT_WAVELENGTHS,
+         .chooses_light_source = true,
+         .holds_measure_wavelength = false,
+         .x_axis = XAxis::Time,
+         .follows = MeasurementKind::Emission,
+         .measures_reference_by_default = false,
+         .value = difference,
+         .make = make<KineticsMeasurement>},
     };
     return kinds;
 }
@@ -126,6 +189,17 @@ QStringList measurement_kind_texts() {
     for (const MeasurementKindInfo& info : measurement_kinds())
         texts << info.text;
     return texts;
+}
+
+XAxis x_axis_of(const QString& measurement_type) {
+    const MeasurementKindInfo* kind = find_kind(measurement_type);
+    return kind ? kind->x_axis : XAxis::Wavelength;
+}
+
+QString x_axis_header(XAxis axis, bool include_units) {
+    if (axis == XAxis::Time)
+        return include_units ? "Time (s)" : "Time";
+    return include_units ? "Wavelength (nm)" : "Wavelength";
 }
 
 QList<double> kind_values(MeasurementKind kind, const QList<qint64>& samples,

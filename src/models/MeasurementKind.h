@@ -14,7 +14,19 @@ class BaseMeasurement;
 // The kinds of scan the program runs. Everything that differs between them lives in one table
 // (measurement_kinds()); the rest of the program iterates that table or looks a kind up in it,
 // and meets a kind's text only where it is shown, stored in the settings or written to a file.
-enum class MeasurementKind { Absorbance, Transmission, Emission, Excitation };
+enum class MeasurementKind {
+    Absorbance,
+    Transmission,
+    Emission,
+    Excitation,
+    AbsorbanceKinetics,
+    TransmissionKinetics,
+    FluorescenceKinetics,
+};
+
+// What a kind's points are measured over: a spectrum's wavelengths (nm), or a trace's times (s
+// since the first sample) at fixed wavelengths.
+enum class XAxis { Wavelength, Time };
 
 // How the cursor readout writes a plotted value of the kind: `digits` decimals, or, when
 // `significant` is set, as many decimals as leave `digits` digits in all. Magnitudes of 10000
@@ -39,13 +51,21 @@ struct MeasurementKindInfo {
     bool needs_fluorometer;
     // The plotted values are count differences, written as whole numbers.
     bool whole_values;
-    // The wavelengths the scanning monochromator steps through.
+    // The wavelengths the scanning monochromator steps through (a trace's monochromator stays at
+    // one of them: the settings' start wavelength).
     Defaults::Limits wavelengths;
     // The settings choose the light source (white with an excitation wavelength, or UV).
     bool chooses_light_source;
     // The settings hold the wavelength the output monochromator stays at (measure_wavelength).
     bool holds_measure_wavelength;
-    // A new scan measures a reference unless the user picks one (otherwise: no reference).
+    // Spectra are measured over wavelengths, traces over time. The file's first column, the
+    // plot's x axis and the readers follow this field.
+    XAxis x_axis;
+    // For a trace: the spectrum kind whose quantity it follows at one wavelength (its value
+    // function, and the kind a listed reference must have to give the trace its blank).
+    std::optional<MeasurementKind> follows;
+    // A new scan measures a reference unless the user picks one (otherwise: no reference); a
+    // trace's reference is a blank read at its start.
     bool measures_reference_by_default;
     // The value plotted for a point measured against a reference: it never logs and never throws,
     // and gives 0.0 where the value is not defined (a reference of 0, a ratio of 0 or below).
@@ -65,6 +85,12 @@ std::optional<MeasurementKind> kind_from_text(const QString& text);
 const MeasurementKindInfo* find_kind(const QString& text);
 // The texts of every kind, in table order.
 QStringList measurement_kind_texts();
+
+// What the kind with this text is measured over; wavelength for any other text.
+XAxis x_axis_of(const QString& measurement_type);
+// The heading of the first column of the data table and the file: "Wavelength (nm)", "Time (s)";
+// without units "Wavelength", "Time".
+QString x_axis_header(XAxis axis, bool include_units = true);
 
 // value(sample, reference) for each pair, up to the shorter list.
 QList<double> kind_values(MeasurementKind kind, const QList<qint64>& samples,

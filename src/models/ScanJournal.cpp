@@ -194,10 +194,14 @@ public:
         const QJsonObject object = value.toObject();
         MeasurementSettings settings;
         settings.measurement_type = measurementType(object, "measurement_type");
-        const Defaults::Limits range = find_kind(settings.measurement_type)->wavelengths;
-        settings.start_wavelength = realIn(object, "start_wavelength", range);
-        settings.end_wavelength = realIn(object, "end_wavelength", range);
-        settings.step_wavelength = realIn(object, "step_wavelength", Defaults::STEP_LIMITS);
+        const MeasurementKindInfo* kind = find_kind(settings.measurement_type);
+        settings.start_wavelength = realIn(object, "start_wavelength", kind->wavelengths);
+        settings.end_wavelength = realIn(object, "end_wavelength", kind->wavelengths);
+        // A trace stays at one wavelength: it has no step.
+        const Defaults::Limits steps = kind->x_axis == XAxis::Time
+                                           ? Defaults::Limits{0, Defaults::STEP_LIMITS.maximum}
+                                           : Defaults::STEP_LIMITS;
+        settings.step_wavelength = realIn(object, "step_wavelength", steps);
         settings.delay = realIn(object, "delay", Defaults::DELAY_LIMITS);
         settings.accumulation = wholeIn(object, "accumulation", Defaults::ACCUMULATION_LIMITS);
         settings.averaging = wholeIn(object, "averaging", Defaults::AVERAGING_LIMITS);

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -453,10 +454,14 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
 
     // "Wavelength (nm)" and "Counts" for a reference spectrum, otherwise the measurement's
     // header, then "Sample Counts" and "Reference Counts" with a reference.
-    if (header.cells.isEmpty() || header.cells[0] != WAVELENGTH_HEADER)
+    // A trace's first column holds times instead of wavelengths.
+    const QString xHeader = header.cells.value(0);
+    const QString timeHeader = x_axis_header(XAxis::Time);
+    if (xHeader != WAVELENGTH_HEADER && xHeader != timeHeader)
         headerReader.fail(header.line,
-                          notSaved + QString("the first column is headed \"%1\", not \"%2\"")
-                                         .arg(header.cells.value(0), WAVELENGTH_HEADER));
+                          notSaved + QString("the first column is headed \"%1\", not \"%2\" "
+                                             "or \"%3\"")
+                                         .arg(xHeader, WAVELENGTH_HEADER, timeHeader));
     const bool isReference = header.cells.value(1) == REFERENCE_SPECTRUM_HEADER;
     const QString headerType = isReference ? QString() : typeOfHeader(header.cells.value(1));
     if (header.cells.size() < 2 || (!isReference && headerType.isEmpty()))
@@ -486,11 +491,10 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
     const qsizetype expectedWidth = hasReference ? 7 : 5;
     const qsizetype dataColumns = expectedWidth - 3;
 
-    QStringList names{WAVELENGTH_HEADER, header.cells[1]};
+    QStringList names{xHeader, header.cells[1]};
     QList<Columns::Kind> kinds{Columns::Kind::FiniteReal, Columns::Kind::Whole};
     if (hasReference) {
-        names = QStringList{WAVELENGTH_HEADER, header.cells[1], REFERENCE_HEADERS[0],
-                            REFERENCE_HEADERS[1]};
+        names = QStringList{xHeader, header.cells[1], REFERENCE_HEADERS[0], REFERENCE_HEADERS[1]};
         kinds = {Columns::Kind::FiniteReal, Columns::Kind::Real, Columns::Kind::Whole,
                  Columns::Kind::Whole};
     }
@@ -558,6 +562,12 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
         reader.fail(header.line, QString("the header names the measurement \"%1\", the details "
                                          "\"%2\"")
                                      .arg(headerType, spectrum->measurement_type));
+    const XAxis axis = x_axis_of(spectrum->measurement_type);
+    if (xHeader != x_axis_header(axis))
+        reader.fail(header.line,
+                    QString("the first column is headed \"%1\", but a \"%2\" "
+                            "file begins with \"%3\"")
+                        .arg(xHeader, spectrum->measurement_type, x_axis_header(axis)));
 
     if (hasReference) {
         auto reference = std::make_shared<Spectrum>();
@@ -571,7 +581,15 @@ SpectrumPtr parse_spectrum_file(const QByteArray& file, const QString& path) {
         reference->measurement_type = spectrum->measurement_type;
         reference->is_reference = true;
         reference->settings = spectrum->settings;
-        reference->values = QList<double>(referenceCounts.begin(), referenceCounts.end());
+        // A trace's blank is one reading, written beside every sample: it is kept as the one
+        // count it is, as the measurement made it.
+        if (axis == XAxis::Time &&
+            std::all_of(referenceCounts.begin(), referenceCounts.end(),
+                        [&](qint64 count) { return count == referenceCounts.first(); })) {
+            reference->counts = {referenceCounts.first()};
+            reference->wavelengths = {spectrum->settings.start_wavelength};
+        }
+        reference->values = QList<double>(reference->counts.begin(), reference->counts.end());
         spectrum->reference = std::move(reference);
     }
     spectrum->values = plotted;

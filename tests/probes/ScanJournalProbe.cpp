@@ -1,8 +1,10 @@
 // Runs an absorbance scan with its journal against an in-process simulated instrument that stops
 // answering after a number of points, and prints every point as the scan reports it, so that a
 // test can kill this process in the middle of a scan and recover the journal.
-// Usage: probe_scan_journal <journal folder> <points before the instrument goes silent>
+// Usage: probe_scan_journal <journal folder> <points before the instrument goes silent> [trace]
+// With "trace", an absorbance kinetics trace sampled back to back instead of a scan.
 #include "models/AbsorbanceMeasurement.h"
+#include "models/KineticsMeasurement.h"
 #include "models/ScanJournal.h"
 #include "simulator/InstrumentSimulator.h"
 #include "util/TaskPool.h"
@@ -13,7 +15,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 3)
+    if (argc != 3 && !(argc == 4 && QByteArray(argv[3]) == "trace"))
         return 2;
     QCoreApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -36,7 +38,12 @@ int main(int argc, char** argv) {
     settings.start_wavelength = 400;
     settings.end_wavelength = 450;
     settings.step_wavelength = 1;
-    auto scan = std::make_shared<AbsorbanceMeasurement>(device, settings);
+    std::shared_ptr<BaseMeasurement> scan;
+    if (argc == 4)
+        scan = std::make_shared<KineticsMeasurement>(
+            device, trace_settings("Absorbance Kinetics", 500, 0, std::nullopt));
+    else
+        scan = std::make_shared<AbsorbanceMeasurement>(device, settings);
     scan->measurement_index = 1;
     scan->journal = std::make_shared<ScanJournal>(folder, ScanJournal::Sync::Disk);
     QObject::connect(scan->measurement_signals.get(), &MeasurementSignals::data_signal,

@@ -143,3 +143,30 @@ TEST(SimulatorPhysics, UserCalibrationMovesThePassedWavelength) {
     EXPECT_EQ(ask(instrument, "<MC1 pos?>"), "MC1 pos 5050");
     EXPECT_NEAR(instrument.monochromator(1)->passedWavelength(instrument.clock()), 505.0, 1e-6);
 }
+
+// The fading dye: A(t) = A_inf + (A_0 - A_inf) e^(-k t) at every wavelength, t counted on the
+// instrument's clock from the moment it is put in.
+TEST(SimulatorPhysics, TheFadingDyesAbsorbanceFallsAtItsFirstOrderRate) {
+    const sim::SimulatedSample fading = sim::SimulatedSample::fadingDye(0.1);
+    const sim::SimulatedSample dye = sim::SimulatedSample::dye();
+    for (const double wavelength : {350.0, 480.0, 500.0}) {
+        const double a0 = dye.absorbance(wavelength);
+        const double ainf = 0.2 * a0;
+        for (const double t : {0.0, 5.0, 30.0}) {
+            EXPECT_NEAR(fading.at(t).absorbance(wavelength),
+                        ainf + (a0 - ainf) * std::exp(-0.1 * t), 1e-12)
+                << wavelength << " nm, " << t << " s";
+        }
+    }
+    EXPECT_EQ(dye.at(100).absorbance(500), dye.absorbance(500));
+
+    // Put in now: at the instrument's time of insertion it absorbs fully, ten seconds on less.
+    SimulatedInstrument instrument = instrumentAt(500.0, 50, SimulatedSample::clearCuvette());
+    const double clear = instrument.absorptionSignal();
+    instrument.setSample(fading);
+    const double start = instrument.absorptionSignal();
+    instrument.clock().advanceTo(instrument.clock().now + 10.0);
+    const double later = instrument.absorptionSignal();
+    EXPECT_NEAR(-std::log10(start / clear), fading.at(0).absorbance(500), 1e-9);
+    EXPECT_NEAR(-std::log10(later / clear), fading.at(10).absorbance(500), 1e-9);
+}

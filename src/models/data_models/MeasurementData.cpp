@@ -33,10 +33,18 @@ QList<double> Spectrum::plottedValues() const {
 void Spectrum::recomputeValues() {
     const std::optional<MeasurementKind> kind = kind_from_text(measurement_type);
     if (reference && !is_reference && kind) {
-        values = kind_values(*kind, counts, reference->counts);
+        values = kind_values(*kind, counts, referenceCounts());
         return;
     }
     values = QList<double>(counts.begin(), counts.end());
+}
+
+QList<qint64> Spectrum::referenceCounts() const {
+    if (!reference)
+        return {};
+    if (reference->counts.size() == 1 && x_axis_of(measurement_type) == XAxis::Time)
+        return QList<qint64>(counts.size(), reference->counts.first());
+    return reference->counts;
 }
 
 QVariantList Spectrum::plottedCells() const {
@@ -58,7 +66,7 @@ QVariantList Spectrum::plottedCells() const {
 }
 
 QStringList Spectrum::getHeaders(bool include_units) const {
-    const QString wavelength = include_units ? "Wavelength (nm)" : "Wavelength";
+    const QString wavelength = x_axis_header(x_axis_of(measurement_type), include_units);
     if (is_reference)
         return {wavelength, "Counts"};
     QString measurement = measurement_type;
@@ -84,12 +92,12 @@ QList<QVariantList> Spectrum::dataAsRows() const {
     const QVariantList plotted = plottedCells();
     if (plotted.isEmpty())
         return rows;
-    const QVariantList referenceCounts =
-        reference ? toVariants(reference->counts) : QVariantList(counts.size(), 0.0);
+    const QVariantList referenceCells =
+        reference ? toVariants(referenceCounts()) : QVariantList(counts.size(), 0.0);
     const qsizetype n =
-        std::min({wavelengths.size(), plotted.size(), counts.size(), referenceCounts.size()});
+        std::min({wavelengths.size(), plotted.size(), counts.size(), referenceCells.size()});
     for (qsizetype i = 0; i < n; ++i)
-        rows.append(QVariantList{wavelengths[i], plotted[i], counts[i], referenceCounts[i]});
+        rows.append(QVariantList{wavelengths[i], plotted[i], counts[i], referenceCells[i]});
     return rows;
 }
 
@@ -113,7 +121,7 @@ QList<QVariantList> Spectrum::dataForCsv() const {
         columns << plottedCells();
     columns << toVariants(counts);
     if (reference)
-        columns << toVariants(reference->counts);
+        columns << toVariants(referenceCounts());
     const auto [names, values] = _settingsToTuple();
     columns << QVariantList{QString()} << toVariants(names) << values;
     return columns;

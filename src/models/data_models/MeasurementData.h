@@ -29,8 +29,10 @@ using ReferenceArgument = std::variant<std::monostate, SpectrumPtr, QString>;
 
 // One finished scan with its data, settings, display state and optional reference.
 struct Spectrum {
-    QList<double> wavelengths; // nm, in scan order
-    QList<qint64> counts;      // background-subtracted, one per wavelength
+    // nm, in scan order; for a trace (a kind whose x axis is time) the seconds from its first
+    // sample at which each sample was taken.
+    QList<double> wavelengths;
+    QList<qint64> counts; // background-subtracted, one per wavelength
     QString name;
     QString measurement_type;
     QString timestamp; // "yyyy-MM-dd HH:mm:ss", local time of the run's start
@@ -60,6 +62,9 @@ struct Spectrum {
     // function; the counts themselves without a reference, for a reference spectrum, or for a
     // type that is no kind.
     void recomputeValues();
+    // The reference count of each point: the reference's counts; for a trace whose reference
+    // holds one count (the blank), that count for every sample. Empty without a reference.
+    QList<qint64> referenceCounts() const;
     // The plotted values as table and file cells: whole numbers (qint64) for the fluorescence
     // types, whose values are counts or count differences, reals for the others.
     QVariantList plottedCells() const;

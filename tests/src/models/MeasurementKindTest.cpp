@@ -3,6 +3,8 @@
 #include "models/AbsorbanceMeasurement.h"
 #include "models/EmissionMeasurement.h"
 #include "models/ExcitationMeasurement.h"
+#include "models/FluorescenceMeasurement.h"
+#include "models/KineticsMeasurement.h"
 #include "models/MeasurementKind.h"
 #include "models/TransmissionMeasurement.h"
 
@@ -13,8 +15,13 @@
 #include <gtest/gtest.h>
 
 TEST(MeasurementKindTable, EveryKindHasOneRowFoundByItsExactText) {
-    const MeasurementKind all[] = {MeasurementKind::Absorbance, MeasurementKind::Transmission,
-                                   MeasurementKind::Emission, MeasurementKind::Excitation};
+    const MeasurementKind all[] = {MeasurementKind::Absorbance,
+                                   MeasurementKind::Transmission,
+                                   MeasurementKind::Emission,
+                                   MeasurementKind::Excitation,
+                                   MeasurementKind::AbsorbanceKinetics,
+                                   MeasurementKind::TransmissionKinetics,
+                                   MeasurementKind::FluorescenceKinetics};
     ASSERT_EQ(measurement_kinds().size(), std::size(all));
     QSet<QString> texts;
     for (const MeasurementKind kind : all) {
@@ -27,7 +34,8 @@ TEST(MeasurementKindTable, EveryKindHasOneRowFoundByItsExactText) {
     EXPECT_EQ(texts.size(), std::ssize(all));
     EXPECT_EQ(measurement_kind_texts(),
               QStringList({"Absorbance", "Transmission", "Fluorescence Emission",
-                           "Fluorescence Excitation"}));
+                           "Fluorescence Excitation", "Absorbance Kinetics",
+                           "Transmission Kinetics", "Fluorescence Kinetics"}));
     for (const char* other : {"", "absorbance", "Absorbance ", "Emission", "Counts"})
         EXPECT_EQ(kind_from_text(other), std::nullopt) << other;
 }
@@ -59,7 +67,12 @@ TEST(MeasurementKindTable, FactoriesMakeTheirKindAndRefuseWhatTheInstrumentCanno
         const auto task = kind.make(fluorometer.device(), scanSettings(kind.text, 500, 500), {});
         ASSERT_NE(task, nullptr);
         EXPECT_EQ(task->settings.measurement_type, kind.text);
-        const bool fluorescence = dynamic_cast<FluorescenceMeasurement*>(task.get()) != nullptr;
+        // A trace reads the detector of the kind it follows.
+        const bool trace = dynamic_cast<KineticsMeasurement*>(task.get()) != nullptr;
+        EXPECT_EQ(trace, kind.x_axis == XAxis::Time);
+        const bool fluorescence =
+            dynamic_cast<FluorescenceMeasurement*>(task.get()) != nullptr ||
+            (trace && task->sipm == task->spectrofluorometer()->emission_detector.get());
         EXPECT_EQ(fluorescence, kind.needs_fluorometer);
         if (kind.needs_fluorometer)
             EXPECT_THROW(kind.make(photometer.device(), scanSettings(kind.text, 500, 500), {}),
