@@ -3,8 +3,7 @@
 #include "models/MeasurementKind.h"
 
 bool has_time_axis(const QString& measurement_type) {
-    Q_UNUSED(measurement_type);
-    return false;
+    return x_axis_of(measurement_type) == XAxis::Time;
 }
 
 bool has_time_axis(const Spectrum& spectrum) {

@@ -7,6 +7,7 @@
 #include "models/MeasurementList.h"
 #include "models/ReferenceFit.h"
 #include "models/SpectrumSaver.h"
+#include "models/TraceRates.h"
 #include "models/data_models/SpectrumText.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "util/UtilityFunctions.h"
@@ -109,6 +110,7 @@ void MeasurementListPresenter::_selectionChanged(const QModelIndexList& selected
     if (!spectrum)
         return;
     details_presenter->setNewDetails(spectrum);
+    emit current_signal(spectrum);
     QAbstractItemModel* old = data_table->model();
     data_table->setModel(
         new DataTable(spectrum->dataAsRows(), spectrum->getHeaders(false), data_table));
@@ -334,6 +336,9 @@ void MeasurementListPresenter::copyTableData() {
         if (i + 1 < cells.size())
             text += cells[i + 1].row() == cells[i].row() ? "\t" : "\n";
     }
+    if (const SpectrumPtr spectrum = current_spectrum(); spectrum && has_time_axis(*spectrum))
+        text +=
+            "\n\n" + rate_results_table(trace_rate_results(*spectrum), trace_value_unit(*spectrum));
     QApplication::clipboard()->setText(text);
 }
 

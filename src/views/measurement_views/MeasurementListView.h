@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 class DetailsView;
+class RateWindowsView;
 class QMainWindow;
 class QMenu;
 class QSplitter;
@@ -66,6 +67,8 @@ public:
     ListToolBar* list_tool_bar;
     MeasurementListView* list_view;
     DetailsView* details_view;
+    // Under the details, shown for a time trace only.
+    RateWindowsView* rate_windows_view;
     QTableView* data_table;
     SettingsView* settings_view;
     QTabWidget* tab_view;
