@@ -3,6 +3,7 @@
 #include "models/BaseMeasurement.h"
 #include "models/MeasurementKind.h"
 #include "models/SpectrumPeaks.h"
+#include "models/TraceRates.h"
 #include "models/data_models/SpectrumText.h"
 #include "util/Defaults.h"
 #include "util/UtilityFunctions.h"
@@ -248,8 +249,10 @@ struct DetailRow {
     QString name;
     QString value;
 };
-// Room for the details, every settings field and the longest origin a values-only spectrum has.
-constexpr qsizetype DETAIL_ROWS_KEPT = 64 + 2 * MAX_RECIPE_SOURCES + MAX_RECIPE_STEPS;
+// Room for the details, every settings field the longest origin a values-only spectrum has and
+// the most rate windows a trace has.
+constexpr qsizetype DETAIL_ROWS_KEPT =
+    64 + 2 * MAX_RECIPE_SOURCES + MAX_RECIPE_STEPS + MAX_RATE_WINDOWS;
 
 // The header of the second column for each type with units: "Transmission (%)" -> "Transmission".
 QString typeOfHeader(const QString& header) {
@@ -279,6 +282,25 @@ struct PeakRows {
     DetailRow search;
     DetailRow list;
 };
+
+// The rate windows that end the settings of a time trace, numbered from 1 in order.
+void readRateWindows(const Reader& reader, const QList<DetailRow>& rows, Spectrum& spectrum) {
+    if (rows.isEmpty())
+        return;
+    if (!has_time_axis(spectrum))
+        reader.fail(rows[0].line, QString("\"%1\" stands in a %2 spectrum, which has no time axis")
+                                      .arg(rows[0].name, spectrum.measurement_type));
+    if (rows.size() > MAX_RATE_WINDOWS)
+        reader.fail(rows[MAX_RATE_WINDOWS].line,
+                    QString("more than %1 rate windows are listed").arg(MAX_RATE_WINDOWS));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ParsedRateWindow parsed = parse_rate_window_setting(
+            static_cast<int>(i + 1), rows[i].name, text_from_formula_safe(rows[i].value));
+        if (!parsed.window)
+            reader.fail(rows[i].line, parsed.problem);
+        spectrum.rate_windows << *parsed.window;
+    }
+}
 
 // Reads the names and values at the right of the file into the spectrum and its settings;
 // gives the reference's name, and the rows of its peaks in `peakRows` when it has them.
@@ -348,13 +370,18 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
         break;
     }
 
+    // A trace's rate windows stand before the peaks.
+    qsizetype ratesStart = DETAIL_NAMES.size();
+    while (ratesStart < peaksStart && !is_rate_window_setting(rows[ratesStart].name))
+        ++ratesStart;
+
     // A values-only spectrum's origin follows its settings.
     qsizetype settingsEnd = DETAIL_NAMES.size();
-    while (settingsEnd < peaksStart && rows[settingsEnd].name != ORIGIN_ROW_NAME)
+    while (settingsEnd < ratesStart && rows[settingsEnd].name != ORIGIN_ROW_NAME)
         ++settingsEnd;
-    if (settingsEnd < peaksStart) {
+    if (settingsEnd < ratesStart) {
         QList<QPair<QString, QString>> originRows;
-        for (qsizetype i = settingsEnd; i < peaksStart; ++i)
+        for (qsizetype i = settingsEnd; i < ratesStart; ++i)
             originRows.append({rows[i].name, value(i)});
         OriginProblem problem;
         spectrum.origin = origin_from_rows(originRows, &problem);
@@ -421,6 +448,7 @@ QString readDetails(const Reader& reader, const QList<DetailRow>& rows, int endL
     if (field < REQUIRED_SETTINGS)
         reader.fail(lineOf(settingsEnd),
                     QString("the setting \"%1\" is missing").arg(fields[field].first));
+    readRateWindows(reader, rows.mid(ratesStart, peaksStart - ratesStart), spectrum);
     return referenceName;
 }
 

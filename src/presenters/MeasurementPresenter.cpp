@@ -8,6 +8,7 @@
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
 #include "presenters/measurement_presenters/ProcessingPresenter.h"
+#include "presenters/measurement_presenters/RateWindowsPresenter.h"
 #include "presenters/measurement_presenters/ScanRunPresenter.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "views/measurement_views/MeasurePlotView.h"
@@ -41,12 +42,15 @@ MeasurementPresenter::MeasurementPresenter(MeasurementTab* view, QThreadPool* th
       auto_save_bar(view->auto_save_bar),
       list_presenter(new MeasurementListPresenter(view->list_view, this)),
       plot_presenter(new MeasurePlotPresenter(view->plot_view, this)),
+      rates_presenter(new RateWindowsPresenter(view->list_view->rate_windows_view,
+                                               view->plot_view->rate_lines, thread_pool, this)),
       scan_run(
           new ScanRunPresenter(view, thread_pool, list_presenter, plot_presenter, &journals, this)),
       import(new SpectrumImport(thread_pool, list_presenter->list_model, this)) {
     _connectView();
     _connectScanRun();
     _connectImport();
+    _connectRates();
 }
 
 // The scan-run presenter is deleted with this object's children, after `journals`; it does not
@@ -100,6 +104,15 @@ void MeasurementPresenter::_connectScanRun() {
             &MeasurementPresenter::progress_signal);
     connect(scan_run, &ScanRunPresenter::type_signal, this,
             &MeasurementPresenter::measurementTypeChanged);
+}
+
+void MeasurementPresenter::_connectRates() {
+    connect(list_presenter, &MeasurementListPresenter::current_signal, rates_presenter,
+            &RateWindowsPresenter::showSpectrum);
+    connect(list_presenter, &MeasurementListPresenter::values_signal, rates_presenter,
+            &RateWindowsPresenter::valuesChanged);
+    connect(list_presenter, &MeasurementListPresenter::deleted_signal, rates_presenter,
+            &RateWindowsPresenter::spectraDeleted);
 }
 
 void MeasurementPresenter::_connectImport() {

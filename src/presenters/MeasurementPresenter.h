@@ -21,6 +21,7 @@ class OptionsToolBar;
 class ProcessMenu;
 class ProcessingPresenter;
 class PeriodicMeasureToolBar;
+class RateWindowsPresenter;
 class QThreadPool;
 class ScanRunPresenter;
 class SpectrumImport;
@@ -83,6 +84,7 @@ public:
 
     MeasurementListPresenter* listPresenter() const { return list_presenter; }
     MeasurePlotPresenter* plotPresenter() const { return plot_presenter; }
+    RateWindowsPresenter* ratesPresenter() const { return rates_presenter; }
     ScanRunPresenter* scanRun() const { return scan_run; }
     // The bar of the chosen type, which the next scan is read from.
     MeasurementToolBar* currentBar() const;
@@ -101,6 +103,7 @@ private:
     void _connectView();
     void _connectScanRun();
     void _connectImport();
+    void _connectRates();
     void _switchToolbar(const QString& type, bool checked);
     void _updateAxisLabels(const QString& type);
     // Adds spectra that did not come from a scan (reopened files, recovered scans, numbered by
@@ -118,6 +121,7 @@ private:
     AutoSaveBar* const auto_save_bar;
     MeasurementListPresenter* const list_presenter;
     MeasurePlotPresenter* const plot_presenter;
+    RateWindowsPresenter* const rates_presenter;
     // The journals of listed spectra not saved yet; declared before the presenters that use it.
     UnsavedJournals journals;
     ScanRunPresenter* const scan_run;

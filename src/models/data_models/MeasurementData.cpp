@@ -2,6 +2,7 @@
 
 #include "TavrelCommon/TextForm.h"
 #include "models/MeasurementKind.h"
+#include "models/TraceRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,10 @@ std::pair<QStringList, QVariantList> Spectrum::_settingsToTuple() const {
             names << rowName;
             values << rowValue;
         }
+    for (const auto& [rowName, rowValue] : trace_rate_settings(*this)) {
+        names << rowName;
+        values << rowValue;
+    }
     if (peaks) {
         names << PEAK_SEARCH_SETTING << PEAK_LIST_SETTING;
         values << peak_search_text(peaks->search) << peak_list_text(peaks->found);

@@ -5,6 +5,8 @@
 
 #include "models/SpectrumPeaks.h"
 
+#include "models/RateWindows.h"
+
 #include "TavrelDeviceFinder/DeviceDetails.h"
 
 #include <QList>
@@ -63,6 +65,8 @@ struct Spectrum {
     bool valuesOnly() const { return origin.has_value(); }
     // The peaks the user asked for, shown on the plot and kept in the file; none until asked.
     std::optional<SpectrumPeaks> peaks;
+    // The rate windows the user set on a time trace; none means the whole run (see TraceRates).
+    QList<RateWindow> rate_windows;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;

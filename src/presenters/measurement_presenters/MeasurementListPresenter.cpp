@@ -11,6 +11,7 @@
 #include "models/SpectrumJcamp.h"
 #include "models/SpectrumPeaks.h"
 #include "models/SpectrumSaver.h"
+#include "models/TraceRates.h"
 #include "models/data_models/SpectrumText.h"
 #include "presenters/measurement_presenters/TabSettings.h"
 #include "util/UtilityFunctions.h"
@@ -125,6 +126,7 @@ void MeasurementListPresenter::_selectionChanged(const QModelIndexList& selected
     if (!spectrum)
         return;
     details_presenter->setNewDetails(spectrum);
+    emit current_signal(spectrum);
     QAbstractItemModel* old = data_table->model();
     data_table->setModel(
         new DataTable(spectrum->dataAsRows(), spectrum->getHeaders(false), data_table));
@@ -426,6 +428,9 @@ void MeasurementListPresenter::copyTableData() {
         if (i + 1 < cells.size())
             text += cells[i + 1].row() == cells[i].row() ? "\t" : "\n";
     }
+    if (const SpectrumPtr spectrum = current_spectrum(); spectrum && has_time_axis(*spectrum))
+        text +=
+            "\n\n" + rate_results_table(trace_rate_results(*spectrum), trace_value_unit(*spectrum));
     QApplication::clipboard()->setText(text);
 }
 

@@ -56,7 +56,8 @@ public:
                          const std::optional<QString>& folder = std::nullopt);
     void deleteSpectra();
     // The selected cells of the data table, row by row: tabs between the cells of a row, line
-    // feeds between rows, nothing after the last.
+    // feeds between rows, nothing after the last. For a time trace an empty line and the table
+    // of its rate windows' results follow.
     void copyTableData();
     // The selected entries of the list as shown, one a line, in list order.
     void copyListEntries();
@@ -96,6 +97,8 @@ public:
 
 signals:
     void deleted_signal(const QList<SpectrumPtr>& spectra);
+    // The spectrum the details panel shows now.
+    void current_signal(const SpectrumPtr& spectrum);
     // The spectrum's file is on disk.
     void saved_signal(const SpectrumPtr& spectrum);
     void ref_updated_signal(const SpectrumPtr& spectrum);

@@ -4,6 +4,7 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
+#include "TavrelPlotWidgets/RangeLines.h"
 #include "TavrelWidgets/IconButton.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/WidgetUtilities.h"
@@ -22,6 +23,7 @@ MeasurePlotBox::MeasurePlotBox(QWidget* parent)
       reference_curve(main_plot->right_axis()->addCurve()),
       min_line(main_plot->main_view()->addInfiniteLine(Qt::Vertical, 1000, Qt::NoPen)),
       max_line(main_plot->main_view()->addInfiniteLine(Qt::Vertical, 380, Qt::NoPen)),
+      rate_lines(new RangeLines(main_plot->main_view(), {tr("Window start"), tr("Window end")})),
       axis_button(new IconButton(make_icon("mdi6.axis-arrow"), 40, this)) {
     main_plot->setAccessibleName(tr("Measurement plot"));
     main_plot->setSiPrefixThreshold(PlotAxis::Left, 1e6);
@@ -36,6 +38,7 @@ MeasurePlotBox::MeasurePlotBox(QWidget* parent)
     layout->addWidget(axis_button, 0, 0, Qt::AlignBottom | Qt::AlignLeft);
     addPlotWidgets(main_plot);
     setPlotColours("dark");
+    _colourRateLines("dark");
     connect(axis_button, &IconButton::clicked, this, &MeasurePlotBox::resetAxes);
 }
 
@@ -46,6 +49,15 @@ void MeasurePlotBox::resetAxes() {
 void MeasurePlotBox::updateTheme(const QString& theme) {
     axis_button->setIcon(make_icon("mdi6.axis-arrow", default_icon_colour()));
     setPlotColours(theme);
+    _colourRateLines(theme);
+}
+
+void MeasurePlotBox::_colourRateLines(const QString& theme) {
+    // Amber stands apart from the spectrum colours on either background.
+    const QColor line = theme == "light" ? QColor("#B35C00") : QColor("#F2A900");
+    QColor fill = line;
+    fill.setAlpha(40);
+    rate_lines->setColours(line, fill);
 }
 
 void MeasurePlotBox::showItem(ClickablePlotItem* item, bool right_axis) {

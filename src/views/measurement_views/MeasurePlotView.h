@@ -10,6 +10,7 @@ class DoubleYPlot;
 class IconButton;
 class InfiniteLine;
 class PlotCurve;
+class RangeLines;
 
 // The measurement plot: a two-axis plot (measured quantity on the left, raw counts on the right),
 // the two live curves of a running scan, two invisible lines that keep the x range over
@@ -43,9 +44,13 @@ public:
     PlotCurve* reference_curve;
     InfiniteLine* min_line;
     InfiniteLine* max_line;
+    // The chosen rate window of a time trace; hidden otherwise.
+    RangeLines* rate_lines;
     IconButton* axis_button;
 
 private:
+    void _colourRateLines(const QString& theme);
+
     struct Shown {
         QPointer<ClickablePlotItem> item;
         PlotCurve* curve;

@@ -2,6 +2,7 @@
 
 #include "DetailsView.h"
 #include "PeakSearchDialog.h"
+#include "RateWindowsView.h"
 #include "TavrelWidgets/IconProvider.h"
 
 #include <QDragEnterEvent>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -150,8 +152,9 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
     : QGroupBox(parent), central_widget(new QMainWindow(this)),
       list_tool_bar(new ListToolBar(central_widget)),
       list_view(new MeasurementListView(central_widget)), details_view(new DetailsView(this)),
-      data_table(new QTableView(this)), settings_view(new SettingsView(this)),
-      tab_view(new QTabWidget(this)), splitter(new QSplitter(Qt::Vertical, this)),
+      rate_windows_view(new RateWindowsView(this)), data_table(new QTableView(this)),
+      settings_view(new SettingsView(this)), tab_view(new QTabWidget(this)),
+      splitter(new QSplitter(Qt::Vertical, this)),
       find_peaks_action(new QAction(tr("Find Peaks…"), this)),
       copy_peaks_action(new QAction(tr("Copy Peaks"), this)),
       clear_peaks_action(new QAction(tr("Clear Peaks"), this)),
@@ -175,7 +178,18 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
     data_table->horizontalHeader()->setStretchLastSection(true);
 
     tab_view->setAccessibleName(tr("Measurement Details"));
-    tab_view->addTab(details_view, tr("Details"));
+    // The details and the rate windows under them scroll together.
+    auto* details_page = new QWidget(this);
+    auto* details_layout = new QVBoxLayout(details_page);
+    details_layout->setContentsMargins(0, 0, 0, 0);
+    details_layout->addWidget(details_view);
+    details_layout->addWidget(rate_windows_view);
+    details_layout->addStretch();
+    auto* details_scroll = new QScrollArea(this);
+    details_scroll->setWidget(details_page);
+    details_scroll->setWidgetResizable(true);
+    details_scroll->setFrameShape(QFrame::NoFrame);
+    tab_view->addTab(details_scroll, tr("Details"));
     tab_view->addTab(data_table, tr("Data"));
     tab_view->addTab(settings_view, tr("Settings"));
     splitter->addWidget(central_widget);

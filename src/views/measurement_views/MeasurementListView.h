@@ -9,6 +9,7 @@
 #include <optional>
 
 class DetailsView;
+class RateWindowsView;
 class QMainWindow;
 class QMenu;
 class QSplitter;
@@ -75,6 +76,8 @@ public:
     ListToolBar* list_tool_bar;
     MeasurementListView* list_view;
     DetailsView* details_view;
+    // Under the details, shown for a time trace only.
+    RateWindowsView* rate_windows_view;
     QTableView* data_table;
     SettingsView* settings_view;
     QTabWidget* tab_view;
