@@ -127,6 +127,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Absorbance (a.u.)",
          .icon = "tvr.absorbance",
          .readout = {.digits = 3},
+         .jcamp_data_type = {}, // no JCAMP-DX form for traces yet
+         .jcamp_y_units = {},
          .needs_fluorometer = false,
          .whole_values = false,
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
@@ -144,6 +146,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Transmission (%)",
          .icon = "tvr.transmission",
          .readout = {.digits = 4, .significant = true},
+         .jcamp_data_type = {}, // no JCAMP-DX form for traces yet
+         .jcamp_y_units = {},
          .needs_fluorometer = false,
          .whole_values = false,
          .wavelengths = Defaults::INPUT_WAVELENGTHS,
@@ -161,6 +165,8 @@ const QList<MeasurementKindInfo>& measurement_kinds() {
          .y_axis_title = "Counts",
          .icon = "tvr.emission",
          .readout = {.digits = 0},
+         .jcamp_data_type = {}, // no JCAMP-DX form for traces yet
+         .jcamp_y_units = {},
          .needs_fluorometer = true,
          .whole_values = true,
          .wavelengths = Defaults::OUTPUT_WAVELENGTHS,

@@ -20,6 +20,10 @@ JcampSpectrum jcamp_spectrum(const Spectrum& spectrum) {
         throw ValueError(QString("\"%1\" is no measurement type, so the spectrum \"%2\" has no "
                                  "JCAMP-DX form.")
                              .arg(spectrum.measurement_type, spectrum.name));
+    if (kind->jcamp_data_type.isEmpty())
+        throw ValueError(QString("A %1 trace has no JCAMP-DX form: \"%2\" is not exported; save "
+                                 "it as CSV.")
+                             .arg(spectrum.measurement_type, spectrum.name));
     JcampSpectrum block;
     Series& series = block.series;
     series.title = spectrum.name;

@@ -29,7 +29,8 @@ TEST(SpectrumJcamp, EveryCompressedFormOpensAsTheSameValuesOnlySpectrum) {
     EXPECT_TRUE(plain->counts.isEmpty());
     ASSERT_TRUE(plain->valuesOnly());
     EXPECT_EQ(plain->origin->kind, SpectrumOrigin::Kind::Imported);
-    EXPECT_EQ(plain->origin->sources.value(0).name, "affn.jdx");
+    ASSERT_EQ(plain->origin->sources.size(), 1);
+    EXPECT_EQ(plain->origin->sources.front().name, "affn.jdx");
     EXPECT_EQ(plain->wavelengths.size(), 12);
     EXPECT_EQ(plain->wavelengths.front(), 100.0);
     EXPECT_EQ(plain->settings.step_wavelength, 1.0);
