@@ -74,9 +74,9 @@ MainWindow::MainWindow(ToolBarPresenter::Search search, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // Tasks still running (a window destroyed without its close sequence) end before the
-    // presenters they report to.
-    update_cancel_->store(true);
+    // Tasks still running (a window destroyed without its close sequence) are asked to end and
+    // end before the presenters they report to; the manual-control task runs until told to.
+    _stopTasks();
     thread_pool->waitForDone(CLOSE_WAIT_MS);
 }
 

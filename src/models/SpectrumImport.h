@@ -13,9 +13,10 @@ class QThreadPool;
 class UnsavedJournals;
 
 // Spectra that come from the disk rather than from a scan: spectrum files the user opens (CSV, as
-// the program saves them, or JCAMP-DX, whose spectra hold values but no counts) and the journals of scans that never finished (the program was killed,
-// the power failed). Files and journals are read on the thread pool; everything else, and every
-// signal, happens on the thread that made this object (the GUI thread).
+// the program saves them, or JCAMP-DX, whose spectra hold values but no counts) and the journals of
+// scans that never finished (the program was killed, the power failed). Files and journals are read
+// on the thread pool; everything else, and every signal, happens on the thread that made this
+// object (the GUI thread).
 //
 // Each spectrum handed out has a measurement index of its own, from FIRST_LOADED_INDEX up (apart
 // from the scans'), and is displayed; the caller lists it.

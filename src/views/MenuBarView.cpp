@@ -67,7 +67,8 @@ MenuBar::MenuBar(QWidget* parent)
     start_up_action->setCheckable(true);
     debug_action->setCheckable(true);
     debug_action->setChecked(log_level() == LogLevel::Debug);
-    for (QMenu* menu : {file_menu, measurement_menu, view_menu, help_menu}) {
+    for (QMenu* menu :
+         {file_menu, measurement_menu, view_menu, static_cast<QMenu*>(process_menu), help_menu}) {
         QString name = menu->title();
         menu->setAccessibleName(name.remove('&'));
     }

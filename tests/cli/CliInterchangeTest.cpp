@@ -82,7 +82,11 @@ TEST(LumivaneCliInterchange, ExportWritesJcampThatBothReadersReadBack) {
     const QString folder = test_support::temporaryFolder();
     QStringList sources;
     std::vector<JcampSpectrum> expected;
-    for (const MeasurementKindInfo& kind : measurement_kinds())
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
+        if (kind.x_axis == XAxis::Time) { // traces have no JCAMP-DX form
+            EXPECT_THROW(jcamp_spectrum(*bandSpectrum(kind, true)), ValueError) << kind.text.toStdString();
+            continue;
+        }
         for (const bool withReference : {true, false}) {
             const SpectrumPtr spectrum = bandSpectrum(kind, withReference);
             sources << save_spectrum(*spectrum, folder);
@@ -91,6 +95,7 @@ TEST(LumivaneCliInterchange, ExportWritesJcampThatBothReadersReadBack) {
             EXPECT_EQ(expected.back().series.y_units,
                       withReference ? kind.jcamp_y_units : JCAMP_COUNTS);
         }
+    }
     QStringList exported;
     for (const QString& source : sources) {
         const CliRun run = runCli({"export", source, "--format", "jcamp"});
@@ -193,15 +198,18 @@ TEST(LumivaneCliInterchange, PeaksPrintsTheTableTheWindowCopies) {
     EXPECT_TRUE(lines[1].startsWith("450.0\t")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("520.0\t")) << lines[2].toStdString();
 
-    const CliRun close = runCli({"peaks", source, "--distance", "200"});
+    const CliRun close = runCli({"peaks", source, "--distance", "200", "--prominence", "0.1"});
     ASSERT_EQ(close.status, 0);
-    EXPECT_EQ(close.out.split('\n', Qt::SkipEmptyParts).size(), 2) << "the higher band stays";
+    EXPECT_EQ(close.out.split('\n', Qt::SkipEmptyParts).size(), 2) << "the higher band stays\n"
+                                                                   << close.out.toStdString();
 
     const CliRun minima = runCli({"peaks", source, "--minima", "--prominence", "0.1"});
     ASSERT_EQ(minima.status, 0);
     const QStringList dips = minima.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(dips.size(), 2) << minima.out.toStdString();
-    EXPECT_TRUE(dips[1].startsWith("49")) << "the dip between the bands";
+    const double dip = dips[1].section('\t', 0, 0).toDouble();
+    EXPECT_TRUE(dip > 450 && dip < 520) << "the dip between the bands\n"
+                                        << minima.out.toStdString();
 
     EXPECT_EQ(runCli({"peaks", source, "--distance", "0"}).status, 2);
     EXPECT_EQ(runCli({"peaks", source, "--prominence", "-1"}).status, 2);

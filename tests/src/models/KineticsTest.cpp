@@ -88,7 +88,8 @@ TEST(KineticsKinds, TracesAreMeasuredOverTimeAndFollowASpectrumKind) {
             const MeasurementKindInfo& followed = kind_info(*kind.follows);
             EXPECT_EQ(followed.x_axis, XAxis::Wavelength);
             EXPECT_EQ(kind.value, followed.value) << kind.text.toStdString();
-            EXPECT_EQ(kind.needs_fluorometer, followed.needs_fluorometer) << kind.text.toStdString();
+            EXPECT_EQ(kind.needs_fluorometer, followed.needs_fluorometer)
+                << kind.text.toStdString();
         }
     }
     EXPECT_EQ(x_axis_of("Absorbance Kinetics"), XAxis::Time);
@@ -185,7 +186,8 @@ TEST(KineticsSettings, RefusesWhatNoTraceCanRunWith) {
         {trace_settings("Absorbance Kinetics", 400, -1, 10), "sampling interval of -1.0 s"},
         {trace_settings("Absorbance Kinetics", 400, 1, 0), "duration of 0.0 s"},
         {trace_settings("Absorbance Kinetics", 400, 1, 90000), "duration of 90000.0 s"},
-        {trace_settings("Absorbance Kinetics", 400, 0.1, 86400), "takes more than the 100000 samples"},
+        {trace_settings("Absorbance Kinetics", 400, 0.1, 86400),
+         "takes more than the 100000 samples"},
         {trace_settings("Absorbance Kinetics", 50, 1, 10), "outside the wavelengths"},
         {trace_settings("Absorbance", 400, 1, 10), "no kinetics measurement"},
         {trace_settings("Fluorescence Kinetics", 500, 1, 10), "need a spectrofluorometer"},
