@@ -1,5 +1,7 @@
 #include "RateWindows.h"
 
+#include "util/StrictText.h"
+
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/TextForm.h"
 
@@ -54,19 +56,6 @@ QString fileNumber(const std::optional<double>& value) {
     return value ? format_real(*value) : NONE;
 }
 
-// Reads one number strictly: no blanks, no '+', nothing after it, finite.
-std::optional<double> strictNumber(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || bytes.size() > 64 || text.size() != bytes.size())
-        return std::nullopt;
-    double value = 0.0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The parts of an entry, read in their written order.
 class EntryReader {
 public:
@@ -94,7 +83,7 @@ public:
         const auto text = next(label, unit);
         if (!text)
             return std::nullopt;
-        const auto value = strictNumber(*text);
+        const auto value = strict_real(*text);
         if (!value)
             fail(QString("the %1 \"%2\" is not a number").arg(label, *text));
         return value;
@@ -105,7 +94,7 @@ public:
         const auto text = next(label, unit);
         if (!text)
             return false;
-        if (*text == NONE || strictNumber(*text))
+        if (*text == NONE || strict_real(*text))
             return true;
         fail(QString("the %1 \"%2\" is neither a number nor \"none\"").arg(label, *text));
         return false;

@@ -2,6 +2,7 @@
 
 #include "util/DataFolder.h"
 #include "util/Defaults.h"
+#include "util/StrictText.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -129,15 +130,6 @@ QJsonValue settingsJson(const std::optional<MeasurementSettings>& settings) {
                     : QJsonValue(QJsonValue::Null);
 }
 
-bool isSha256(const QString& text) {
-    if (text.size() != 64)
-        return false;
-    for (const QChar c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 } // namespace
 
 QString SavedFilesLog::defaultPath() {
@@ -250,7 +242,7 @@ QHash<QString, SavedFileEntry> SavedFilesLog::latestEntries(QStringList* warning
         entry.sha256 = object.value("sha256").toString().toLatin1();
         entry.time = object.value("time").toString();
         if (entry.path.isEmpty() || !size.isDouble() || size.toDouble() < 0 ||
-            !isSha256(QString::fromLatin1(entry.sha256))) {
+            !is_sha256_text(QString::fromLatin1(entry.sha256))) {
             warn("the entry has no path, size or SHA-256");
             continue;
         }

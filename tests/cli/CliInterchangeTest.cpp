@@ -84,7 +84,8 @@ TEST(LumivaneCliInterchange, ExportWritesJcampThatBothReadersReadBack) {
     std::vector<JcampSpectrum> expected;
     for (const MeasurementKindInfo& kind : measurement_kinds()) {
         if (kind.x_axis == XAxis::Time) { // traces have no JCAMP-DX form
-            EXPECT_THROW(jcamp_spectrum(*bandSpectrum(kind, true)), ValueError) << kind.text.toStdString();
+            EXPECT_THROW(jcamp_spectrum(*bandSpectrum(kind, true)), ValueError)
+                << kind.text.toStdString();
             continue;
         }
         for (const bool withReference : {true, false}) {

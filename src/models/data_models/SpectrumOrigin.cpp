@@ -1,34 +1,11 @@
 #include "SpectrumOrigin.h"
 
+#include "util/StrictText.h"
+
 #include "TavrelCommon/TextForm.h"
 
 #include <charconv>
 #include <cmath>
-
-namespace {
-
-std::optional<double> parseReal(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || bytes.size() > 64 || text.size() != bytes.size())
-        return std::nullopt;
-    double value = 0.0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-bool isSha256(const QString& text) {
-    if (text.size() != 64)
-        return false;
-    for (const QChar c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-} // namespace
 
 const QList<ProcessingOperationInfo>& processing_operations() {
     using enum ProcessingOperation;
@@ -97,7 +74,7 @@ RecipeStep RecipeStep::fromText(const QString& text, QString* problem) {
         if (!part.startsWith(prefix))
             return fail(
                 QString("\"%1\" stands where \"%2\" is expected").arg(part, prefix + "..."));
-        const auto value = parseReal(part.mid(prefix.size()));
+        const auto value = strict_real(part.mid(prefix.size()));
         if (!value || (info->whole[i] && (std::trunc(*value) != *value || std::abs(*value) > 1e9)))
             return fail(QString("the %1 \"%2\" is not %3")
                             .arg(info->parameters[i], part.mid(prefix.size()),
@@ -160,7 +137,7 @@ std::optional<SpectrumOrigin> origin_from_rows(const QList<QPair<QString, QStrin
         if (at + 1 >= rows.size() || rows[at + 1].first != hashName)
             return fail(at + 1, QString("\"%1\" is missing").arg(hashName));
         const QString& hash = rows[at + 1].second;
-        if (hash != NOT_SAVED_SOURCE && !isSha256(hash))
+        if (hash != NOT_SAVED_SOURCE && !is_sha256_text(hash))
             return fail(at + 1, QString("\"%1\" is not a SHA-256 (64 lower-case hexadecimal "
                                         "digits) or \"%2\"")
                                     .arg(hash, NOT_SAVED_SOURCE));
