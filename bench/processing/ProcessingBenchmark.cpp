@@ -6,6 +6,8 @@
 #include "TavrelProcessing/PeakFinder.h"
 #include "TavrelProcessing/SavitzkyGolay.h"
 
+#include "support/SyntheticSeries.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,19 +30,6 @@ Series scan() {
     return s;
 }
 
-// One reading a second for 24 hours (86,400 points) following a first-order decay, with noise.
-Series dayTrace() {
-    Series s;
-    s.title = "trace";
-    std::mt19937 random(2);
-    std::normal_distribution<double> noise(0.0, 0.003);
-    for (int i = 0; i < 86400; ++i) {
-        s.x.push_back(i);
-        s.y.push_back(0.2 + 0.9 * std::exp(-i / 20000.0) + noise(random));
-    }
-    return s;
-}
-
 void BM_SmoothScan(benchmark::State& state) {
     const Series s = scan();
     for (auto _ : state)
@@ -56,7 +45,7 @@ void BM_PeaksOfScan(benchmark::State& state) {
 BENCHMARK(BM_PeaksOfScan)->Unit(benchmark::kMillisecond);
 
 void BM_FirstOrderFitOfDay(benchmark::State& state) {
-    const Series s = dayTrace();
+    const Series s = bench_data::dayTrace();
     for (auto _ : state)
         benchmark::DoNotOptimize(fit_first_order(s));
 }
@@ -64,7 +53,7 @@ BENCHMARK(BM_FirstOrderFitOfDay)->Unit(benchmark::kMillisecond);
 
 void BM_JcampDayTrace(benchmark::State& state) {
     JcampSpectrum trace;
-    trace.series = dayTrace();
+    trace.series = bench_data::dayTrace();
     trace.series.x_units = JCAMP_SECONDS;
     std::size_t bytes = 0;
     for (auto _ : state) {

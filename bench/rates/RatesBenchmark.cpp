@@ -2,27 +2,15 @@
 // fits of one window, as the details panel recomputes them for each step of a drag.
 #include "models/RateWindows.h"
 
-#include <benchmark/benchmark.h>
+#include "support/SyntheticSeries.h"
 
-#include <cmath>
-#include <random>
+#include <benchmark/benchmark.h>
 
 namespace {
 
-Series dayTrace() {
-    Series s;
-    std::mt19937 random(2);
-    std::normal_distribution<double> noise(0.0, 0.003);
-    for (int i = 0; i < 86400; ++i) {
-        s.x.push_back(i);
-        s.y.push_back(0.2 + 0.9 * std::exp(-i / 20000.0) + noise(random));
-    }
-    return s;
-}
-
 // Argument: the window's share of the run in percent.
 void BM_LineFitOfWindow(benchmark::State& state) {
-    const Series trace = dayTrace();
+    const Series trace = bench_data::dayTrace();
     const double end = 86399.0 * static_cast<double>(state.range(0)) / 100.0;
     double shift = 0;
     for (auto _ : state) {
@@ -34,7 +22,7 @@ void BM_LineFitOfWindow(benchmark::State& state) {
 BENCHMARK(BM_LineFitOfWindow)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_FirstOrderFitOfWindow(benchmark::State& state) {
-    const Series trace = dayTrace();
+    const Series trace = bench_data::dayTrace();
     const double end = 86399.0 * static_cast<double>(state.range(0)) / 100.0;
     for (auto _ : state)
         benchmark::DoNotOptimize(fit_rate_window(trace, {0, end, true}));
