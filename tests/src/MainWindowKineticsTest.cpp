@@ -215,6 +215,20 @@ TEST_F(MainWindowKinetics, ACommunicationFailureKeepsTheSamplesAsAnIncompleteTra
     EXPECT_EQ(trace->counts.size(), trace->wavelengths.size());
 }
 
+// Settings no trace can run with are refused before the run, saying why.
+TEST_F(MainWindowKinetics, ATimingNoTraceCanRunWithIsRefusedWithItsReason) {
+    MeasurementToolBar* bar = chooseTrace(500, 0.1);
+    bar->until_stopped->setChecked(false);
+    bar->trace_duration->setTime(86'400);
+    ModalAnswerer answerer(accept_box);
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() > 0 && !presenter()->isRunning(); }));
+    EXPECT_TRUE(answerer.texts.value(0).contains("takes more than the 100000 samples"))
+        << answerer.texts.join(" | ").toStdString();
+    EXPECT_TRUE(spectra().isEmpty());
+    EXPECT_FALSE(tab()->options_bar->run_action->isChecked());
+}
+
 // Pictures of a running trace in both themes, for looking at: only when LUMIVANE_SCREENSHOT_DIR
 // names a folder (best under Xvfb with QT_QPA_PLATFORM=xcb).
 TEST_F(MainWindowKinetics, PicturesOfARunningTraceInBothThemes) {

@@ -156,10 +156,11 @@ void ScanRunPresenter::startMeasurement() {
     std::shared_ptr<BaseMeasurement> task;
     try {
         task = make_measurement(*current_device, settings, reference);
-    } catch (const ValueError&) {
+    } catch (const ValueError& error) {
         log_traceback(logger(), ErrorInfo::current());
         _measurementFinished();
-        view->showMeasurementWarning(tr(FLUORESCENCE_ON_PHOTOMETER));
+        // A trace also refuses its timing (a duration past 24 h, too many samples): say which.
+        view->showMeasurementWarning(trace ? error.message() : tr(FLUORESCENCE_ON_PHOTOMETER));
         return;
     }
     if (!task) {
