@@ -46,9 +46,26 @@ QString axis_title(const QString& label, const QString& unit, int exponent) {
     return QStringLiteral("%1 (%2)").arg(label, units);
 }
 
+TimeUnit time_unit(double lower, double upper) {
+    const double longest = std::max(std::abs(lower), std::abs(upper));
+    if (!(longest >= 600.0))
+        return {1.0, QStringLiteral("s")};
+    if (longest < 36000.0)
+        return {60.0, QStringLiteral("min")};
+    return {3600.0, QStringLiteral("h")};
+}
+
+double ScaledAxisTicker::getTickStep(const QCPRange& range) {
+    if (_time_unit <= 0)
+        return QCPAxisTicker::getTickStep(range);
+    return QCPAxisTicker::getTickStep(
+               QCPRange(range.lower / _time_unit, range.upper / _time_unit)) *
+           _time_unit;
+}
+
 QVector<QString> ScaledAxisTicker::createLabelVector(const QVector<double>& ticks, const QLocale&,
                                                      QChar, int) {
-    const double scale = std::pow(10.0, _exponent);
+    const double scale = _time_unit > 0 ? _time_unit : std::pow(10.0, _exponent);
     double step = 0;
     for (qsizetype i = 1; i < ticks.size(); ++i)
         step = std::max(step, std::abs(ticks[i] - ticks[i - 1]) / scale);

@@ -169,8 +169,16 @@ void SingleYPlot::setAxisLabel(PlotAxis side, const QString& label, const QStrin
 QString SingleYPlot::axisTitle(PlotAxis side) const {
     QCPAxis* a = axis(side);
     const AxisState& state = _axes.at(a);
+    if (state.time)
+        return axis_title(state.label, time_unit(a->range().lower, a->range().upper).name, 0);
     return axis_title(state.label, state.unit,
                       si_exponent(a->range().lower, a->range().upper, state.si_threshold));
+}
+
+void SingleYPlot::setTimeAxis(PlotAxis side, bool time) {
+    _axes[axis(side)].time = time;
+    _updateTitles();
+    requestReplot();
 }
 
 void SingleYPlot::setSiPrefixThreshold(PlotAxis side, double magnitude) {
@@ -270,9 +278,21 @@ void SingleYPlot::_applyAutoRange() {
 
 void SingleYPlot::_updateTitles() {
     for (auto& [a, state] : _axes) {
+        const auto ticker = a->ticker().dynamicCast<ScaledAxisTicker>();
+        if (state.time) {
+            const TimeUnit unit = time_unit(a->range().lower, a->range().upper);
+            if (ticker) {
+                ticker->setExponent(0);
+                ticker->setTimeUnit(unit.seconds);
+            }
+            a->setLabel(axis_title(state.label, unit.name, 0));
+            continue;
+        }
         const int exponent = si_exponent(a->range().lower, a->range().upper, state.si_threshold);
-        if (auto ticker = a->ticker().dynamicCast<ScaledAxisTicker>())
+        if (ticker) {
+            ticker->setTimeUnit(0);
             ticker->setExponent(exponent);
+        }
         a->setLabel(axis_title(state.label, state.unit, exponent));
     }
 }

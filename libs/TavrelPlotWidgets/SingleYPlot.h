@@ -49,6 +49,9 @@ public:
     // largest magnitude in view reaches `magnitude`; below it they are plain numbers. The
     // default is 1,000,000; infinity keeps plain numbers always.
     void setSiPrefixThreshold(PlotAxis axis, double magnitude);
+    // The axis holds seconds: its title is the label with the unit that suits the range in view
+    // ("Time (s)", "Time (min)", "Time (h)"), its ticks are round numbers of that unit.
+    void setTimeAxis(PlotAxis axis, bool time);
 
     void showGrid(bool x, bool y);
     bool isGridShown(Qt::Orientation orientation) const;
@@ -108,6 +111,7 @@ private:
         QString unit;
         double si_threshold = 1e6;
         bool auto_range = true;
+        bool time = false;
     };
 
     void _prepareReplot();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -41,6 +42,14 @@ struct RateResult {
 };
 
 Q_DECLARE_METATYPE(RateResult)
+
+// First-order fits already made for a trace, with the data they were made from: saving and
+// copying take them rather than fitting again on the GUI thread (a day's trace takes a few hundred
+// milliseconds). Never changed once shared; a new fit makes a new cache.
+struct RateFitCache {
+    std::shared_ptr<const Series> trace;
+    QList<RateResult> first_order; // results of windows that ask for the first-order fit
+};
 
 // Fits the window to the trace (times in x, seconds; values in y). The trace's times must rise,
 // as a run records them; the window's samples are found by bisection, so a window costs what it

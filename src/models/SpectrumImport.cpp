@@ -5,6 +5,7 @@
 #include "models/MeasurementList.h"
 #include "models/SpectrumFileReader.h"
 #include "models/SpectrumJcamp.h"
+#include "models/TraceRates.h"
 #include "models/UnsavedJournals.h"
 #include "util/ThreadWorker.h"
 
@@ -46,6 +47,9 @@ void SpectrumImport::openFiles(const QStringList& paths) {
                 opened->failures << QString("%1: %2").arg(path, error.what());
             }
         }
+        // A trace's first-order fits are made here rather than when it is saved or copied.
+        for (const SpectrumPtr& spectrum : opened->spectra)
+            fit_first_order_windows(*spectrum);
     });
     connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
             [this, opened] { _filesOpened(opened); });

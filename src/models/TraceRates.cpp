@@ -31,12 +31,54 @@ QList<RateWindow> trace_rate_windows(const Spectrum& spectrum) {
     return {whole_run_window(trace_series(spectrum))};
 }
 
+namespace {
+bool sameData(const Series& a, const Series& b) {
+    return a.x == b.x && a.y == b.y;
+}
+} // namespace
+
+std::optional<RateResult> cached_first_order_fit(const Spectrum& spectrum, const Series& trace,
+                                                 const RateWindow& window) {
+    const std::shared_ptr<const RateFitCache> cache = spectrum.rate_fits;
+    if (!window.first_order || !cache || !cache->trace ||
+        (cache->trace.get() != &trace && !sameData(*cache->trace, trace)))
+        return std::nullopt;
+    for (const RateResult& result : cache->first_order)
+        if (result.window == window)
+            return result;
+    return std::nullopt;
+}
+
 QList<RateResult> trace_rate_results(const Spectrum& spectrum) {
     const Series trace = trace_series(spectrum);
     QList<RateResult> results;
-    for (const RateWindow& window : trace_rate_windows(spectrum))
-        results << fit_rate_window(trace, window);
+    for (const RateWindow& window : trace_rate_windows(spectrum)) {
+        const std::optional<RateResult> cached = cached_first_order_fit(spectrum, trace, window);
+        results << (cached ? *cached : fit_rate_window(trace, window));
+    }
     return results;
+}
+
+void keep_first_order_fit(Spectrum& spectrum, const std::shared_ptr<const Series>& trace,
+                          const RateResult& result) {
+    auto cache = std::make_shared<RateFitCache>();
+    cache->trace = trace;
+    const std::shared_ptr<const RateFitCache>& kept = spectrum.rate_fits;
+    if (kept && (kept->trace == trace || (kept->trace && sameData(*kept->trace, *trace))))
+        cache->first_order = kept->first_order;
+    cache->first_order.removeIf(
+        [&](const RateResult& other) { return other.window == result.window; });
+    cache->first_order.append(result);
+    spectrum.rate_fits = std::move(cache);
+}
+
+void fit_first_order_windows(Spectrum& spectrum) {
+    if (!has_time_axis(spectrum))
+        return;
+    const auto trace = std::make_shared<const Series>(trace_series(spectrum));
+    for (const RateWindow& window : spectrum.rate_windows)
+        if (window.first_order)
+            keep_first_order_fit(spectrum, trace, fit_rate_window(*trace, window));
 }
 
 QList<std::pair<QString, QString>> trace_rate_settings(const Spectrum& spectrum) {

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 // The rate windows of a spectrum that is a time trace, and what the details panel, the clipboard
 // and the file show of them.
 
@@ -23,8 +26,20 @@ QString trace_value_unit(const Spectrum& spectrum);
 // The windows the user set, or the one over the whole run when there are none.
 QList<RateWindow> trace_rate_windows(const Spectrum& spectrum);
 
-// The fits of each of those windows, in order.
+// The fits of each of those windows, in order. A first-order fit comes from the spectrum's
+// cache when it holds one made from the same data and window.
 QList<RateResult> trace_rate_results(const Spectrum& spectrum);
+
+// The first-order fit of `window` in the spectrum's cache, when one was made from these data.
+std::optional<RateResult> cached_first_order_fit(const Spectrum& spectrum, const Series& trace,
+                                                 const RateWindow& window);
+// Keeps a first-order fit made from `trace` (the spectrum's data as trace_series gave it) in the
+// spectrum's cache, replacing one of the same window; a cache of other data is dropped.
+void keep_first_order_fit(Spectrum& spectrum, const std::shared_ptr<const Series>& trace,
+                          const RateResult& result);
+// Makes and keeps the first-order fits of every window that asks for one: for a trace that is
+// not yet shared with the GUI thread (read from a file on the thread pool).
+void fit_first_order_windows(Spectrum& spectrum);
 
 // The settings-column entries of a time trace's windows; none for any other spectrum.
 QList<std::pair<QString, QString>> trace_rate_settings(const Spectrum& spectrum);

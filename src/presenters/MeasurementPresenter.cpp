@@ -161,6 +161,7 @@ void MeasurementPresenter::_switchToolbar(const QString& type, bool checked) {
 void MeasurementPresenter::_updateAxisLabels(const QString& type) {
     plot_presenter->measurementTypeChanged(type);
     view->measured_label->setText(plot_presenter->yLabel(type) + ": ");
+    view->wavelength_label->setText(x_axis_header(x_axis_of(type), true) + ": ");
     // A type that is no kind is labelled "Counts": whole numbers.
     const MeasurementKindInfo* kind = find_kind(type);
     readout_ = kind ? kind->readout : ReadoutDigits{0};
@@ -185,7 +186,7 @@ void MeasurementPresenter::_coordinates(const QList<double>& coordinates) {
 }
 
 void MeasurementPresenter::updateReference(const SpectrumPtr& spectrum) {
-    if (MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type))
+    for (MeasurementToolBar* bar : view->referenceBarsOf(spectrum->measurement_type))
         bar->updateReference(spectrum);
 }
 
@@ -193,9 +194,9 @@ void MeasurementPresenter::deleteSpectra(const QList<SpectrumPtr>& spectra) {
     for (const SpectrumPtr& spectrum : spectra) {
         journals.release(*spectrum);
         plot_presenter->forgetSpectrum(spectrum);
-        MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type);
-        if (spectrum->is_reference && bar)
-            bar->removeReference(spectrum);
+        if (spectrum->is_reference)
+            for (MeasurementToolBar* bar : view->referenceBarsOf(spectrum->measurement_type))
+                bar->removeReference(spectrum);
     }
 }
 
@@ -220,9 +221,9 @@ void MeasurementPresenter::_addSpectra(const QList<SpectrumPtr>& spectra, bool s
     for (const SpectrumPtr& spectrum : spectra) {
         list_presenter->recalculatePlot(spectrum);
         plot_presenter->addSpectrum(spectrum, 2);
-        MeasurementToolBar* bar = view->measurementBarOf(spectrum->measurement_type);
-        if (spectrum->is_reference && bar)
-            bar->addReference(spectrum);
+        if (spectrum->is_reference)
+            for (MeasurementToolBar* bar : view->referenceBarsOf(spectrum->measurement_type))
+                bar->addReference(spectrum);
     }
     list_presenter->addSpectra(spectra, saved);
 }

@@ -328,6 +328,23 @@ TEST_F(PlotTest, TickLabelsSwitchToAnSiFactorFromOneMillion) {
     EXPECT_EQ(plot->axisTitle(PlotAxis::Bottom), "Wavelength (nm)");
 }
 
+// A growing run's time axis: seconds at first, minutes and then hours as the data reach further.
+TEST_F(PlotTest, ATimeAxisTitleFollowsTheRunsLength) {
+    PlotCurve* trace = plot->main_view()->addCurve();
+    plot->setAxisLabel(PlotAxis::Bottom, "Time");
+    plot->setTimeAxis(PlotAxis::Bottom, true);
+    for (const auto& [end, title] : {std::pair{120.0, "Time (s)"}, std::pair{1800.0, "Time (min)"},
+                                     std::pair{86'400.0, "Time (h)"}}) {
+        trace->setData({0, end}, {1, 0});
+        plot->replotNow();
+        EXPECT_EQ(plot->canvas()->xAxis->label(), title) << end;
+        EXPECT_EQ(plot->axisTitle(PlotAxis::Bottom), title) << end;
+    }
+    plot->setTimeAxis(PlotAxis::Bottom, false);
+    plot->setAxisLabel(PlotAxis::Bottom, "Wavelength", "nm");
+    EXPECT_EQ(plot->axisTitle(PlotAxis::Bottom), "Wavelength (nm)");
+}
+
 TEST_F(PlotTest, ContextMenuOnlyWhenEnabled) {
     std::unique_ptr<QMenu> menu(plot->makeContextMenu(nullptr));
     ASSERT_NE(menu, nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 TEST(ScaledAxisTicker, ScalesOnlyFromTheThresholdUp) {
@@ -50,4 +51,31 @@ TEST(ScaledAxisTicker, LabelsArePlainNumbersWithTheDecimalsTheStepNeeds) {
         ticker.setExponent(c.exponent);
         EXPECT_EQ(ticker.createLabelVector(c.ticks, QLocale::c(), 'g', 6), c.labels);
     }
+}
+
+// A time axis holds seconds: shown in s up to 10 min, in min up to 10 h, in h beyond, with ticks
+// at round numbers of that unit and labels in it.
+TEST(ScaledAxisTicker, TimeIsLabelledInTheUnitThatSuitsTheRun) {
+    struct Case {
+        double lower, upper;
+        QString unit;
+    };
+    for (const Case& c :
+         {Case{0, 0, "s"}, Case{0, 599, "s"}, Case{0, 600, "min"}, Case{-700, 10, "min"},
+          Case{0, 35'999, "min"}, Case{0, 36'000, "h"}, Case{0, 86'400, "h"}})
+        EXPECT_EQ(time_unit(c.lower, c.upper).name, c.unit) << c.lower << ".." << c.upper;
+
+    class Ticker : public ScaledAxisTicker {
+    public:
+        using ScaledAxisTicker::createLabelVector;
+        using ScaledAxisTicker::getTickStep;
+    } ticker;
+    ticker.setTimeUnit(3600);
+    EXPECT_EQ(ticker.createLabelVector({0, 21'600, 43'200}, QLocale::c(), 'g', 6),
+              (QVector<QString>{"0", "6", "12"}));
+    const double step = ticker.getTickStep(QCPRange(0, 86'400));
+    EXPECT_DOUBLE_EQ(std::fmod(step, 3600.0), 0.0) << step;
+    ticker.setTimeUnit(60);
+    EXPECT_EQ(ticker.createLabelVector({0, 90, 180}, QLocale::c(), 'g', 6),
+              (QVector<QString>{"0.0", "1.5", "3.0"}));
 }

@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -140,8 +141,7 @@ protected:
 
 } // namespace
 
-// Not yet run: enable once it has passed against this build.
-TEST_F(MainWindowRates, DISABLED_WindowsSetOnATraceFitItsRateAndAreSavedCopiedAndReadBack) {
+TEST_F(MainWindowRates, WindowsSetOnATraceFitItsRateAndAreSavedCopiedAndReadBack) {
     const QString folder = temporaryFolder();
     const QString fixture = save_spectrum(*fadingTrace(), folder);
     const SpectrumPtr trace = open(fixture);
@@ -160,7 +160,9 @@ TEST_F(MainWindowRates, DISABLED_WindowsSetOnATraceFitItsRateAndAreSavedCopiedAn
     dragLine(1, 12.2);
     EXPECT_NEAR(lines()->range().second, 12.2, 0.3);
     EXPECT_EQ(trace->rate_windows.size(), 1);
+    // A typed value counts once it is entered, as with any of the window's number fields.
     typeInto(panel()->start_box, "10");
+    QTest::keyClick(panel()->start_box, Qt::Key_Return);
     QAccessible::queryAccessibleInterface(lines()->handle(1))
         ->valueInterface()
         ->setCurrentValue(12.0);
@@ -208,7 +210,11 @@ TEST_F(MainWindowRates, DISABLED_WindowsSetOnATraceFitItsRateAndAreSavedCopiedAn
     EXPECT_TRUE(text.contains(",Rate Window 1,start 10.0 s; end 12.0 s; samples 5; slope "))
         << text.toStdString();
     EXPECT_TRUE(text.contains(",Rate Window 2,start 0.0 s; end 60.0 s; samples 121;"));
-    EXPECT_TRUE(text.contains("first-order yes; k 0.04"));
+    // k in its shortest exact form, which need not round to 0.04 in its first digits.
+    const QRegularExpressionMatch k_written =
+        QRegularExpression("first-order yes; k ([0-9.e-]+) per s").match(text);
+    ASSERT_TRUE(k_written.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(k_written.captured(1).toDouble(), RATE, RATE * 0.01);
     const QList<RateWindow> expected{{10, 12, false}, {0, 60, true}};
     EXPECT_EQ(read_spectrum_file(saved)->rate_windows, expected);
 

@@ -67,6 +67,8 @@ struct Spectrum {
     std::optional<SpectrumPeaks> peaks;
     // The rate windows the user set on a time trace; none means the whole run (see TraceRates).
     QList<RateWindow> rate_windows;
+    // The first-order fits made for those windows (see TraceRates); none until one is made.
+    std::shared_ptr<const RateFitCache> rate_fits;
 
     // "Spectrum(name=..., type=..., timestamp=..., wavelengths=400.0-700.0, is_reference=False)"
     QString toString() const;

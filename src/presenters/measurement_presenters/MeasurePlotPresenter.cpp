@@ -5,12 +5,15 @@
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
 #include "TavrelPlotWidgets/PointLabels.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
 #include "models/MeasurementKind.h"
+#include "models/data_models/TraceSettings.h"
 #include "util/UtilityFunctions.h"
 #include "views/measurement_views/ClickablePlotItem.h"
 #include "views/measurement_views/MeasurePlotView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 QPen spectrum_pen(const QString& colour, bool is_reference, int width) {
@@ -66,15 +69,30 @@ void MeasurePlotPresenter::_clearLiveCurves() {
     view->reference_curve->clear();
     current_wavelengths.clear();
     current_counts.clear();
+    live_series_.reset();
 }
 
 void MeasurePlotPresenter::newMeasurement(const QString& colour, bool is_reference) {
     _clearLiveCurves();
     current_curve = is_reference ? view->reference_curve : view->current_data_curve;
     current_curve->setPen(spectrum_pen(colour, is_reference, 4));
+    if (live_trace_ && !is_reference) {
+        live_series_ =
+            std::make_shared<RollingSeries>(MAX_TRACE_SAMPLES, RollingSeries::XValues::Given, 0);
+        current_curve->setSeries(live_series_);
+    }
 }
 
 void MeasurePlotPresenter::plotData(double wavelength, double value) {
+    if (live_series_) {
+        // Sample times rise; one that did not would only be left out of the live curve.
+        if (std::isfinite(wavelength) &&
+            (live_series_->empty() || wavelength >= live_series_->x(live_series_->size() - 1))) {
+            live_series_->append(wavelength, value);
+            current_curve->seriesChanged();
+        }
+        return;
+    }
     current_wavelengths << wavelength;
     current_counts << value;
     current_curve->setData(current_wavelengths, current_counts);
@@ -117,7 +135,12 @@ void MeasurePlotPresenter::addSpectrum(const SpectrumPtr& spectrum, int width) {
         (spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer));
     view->showItem(item, counts);
     showPeaks(spectrum);
-    moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
+    if (x_axis_of(spectrum->measurement_type) == XAxis::Time) {
+        if (!spectrum->wavelengths.isEmpty())
+            moveLines(spectrum->wavelengths.first(), spectrum->wavelengths.last());
+    } else {
+        moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
+    }
     connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotPresenter::curve_clicked_signal,
             Qt::UniqueConnection);
 }
@@ -170,6 +193,10 @@ QString MeasurePlotPresenter::yLabel(const QString& type) const {
 
 void MeasurePlotPresenter::measurementTypeChanged(const QString& type) {
     plot->setAxisLabel(PlotAxis::Left, yLabel(type));
+    // Time is labelled in the unit that suits the run's length, wavelength always in nm.
+    const bool time = x_axis_of(type) == XAxis::Time;
+    plot->setTimeAxis(PlotAxis::Bottom, time);
+    plot->setAxisLabel(PlotAxis::Bottom, x_axis_header(x_axis_of(type), !time));
 }
 
 void MeasurePlotPresenter::showPeaks(const SpectrumPtr& spectrum) {

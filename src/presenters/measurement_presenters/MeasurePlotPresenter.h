@@ -15,6 +15,7 @@ class InfiniteLine;
 class MeasurePlotBox;
 class PlotCurve;
 class PointLabels;
+class RollingSeries;
 class DoubleYPlot;
 
 // The pen of a spectrum's curve: its colour, dashed for a reference; the list draws a selected
@@ -34,6 +35,9 @@ public:
     ~MeasurePlotPresenter() override;
 
     void initialisePlot(double start, double end);
+    // Whether the next run is a trace: its live curve then draws from a series that keeps each
+    // frame's cost to the plot's width however long the run grows (a day at a sample a second).
+    void setLiveTrace(bool trace) { live_trace_ = trace; }
     void newMeasurement(const QString& colour, bool is_reference);
     void plotData(double wavelength, double value);
     void measurementFinished(const SpectrumPtr& spectrum);
@@ -79,6 +83,9 @@ private:
     void _clearLiveCurves();
 
     std::map<const Spectrum*, std::unique_ptr<ClickablePlotItem>> items_;
+    bool live_trace_ = false;
+    // The running trace's samples (time, value), shared with the live curve.
+    std::shared_ptr<RollingSeries> live_series_;
     // The peak labels of the spectra on the left (plotted values) and right (counts) axis.
     PointLabels* left_labels_;
     PointLabels* right_labels_;

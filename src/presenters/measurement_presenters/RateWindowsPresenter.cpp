@@ -78,11 +78,14 @@ QList<RateWindow>& RateWindowsPresenter::_windows() {
 }
 
 RateResult RateWindowsPresenter::_fit(int index, const RateWindow& window) {
+    // Made before for these data (shown before, or read from a file): no need to wait.
+    if (std::optional<RateResult> cached = cached_first_order_fit(*spectrum_, *trace_, window))
+        return *cached;
     RateResult result = fit_rate_window(*trace_, {window.start, window.end, false});
     result.window = window;
     if (window.first_order) {
         result.first_order_problem = FITTING;
-        _startFirstOrderFit({spectrum_, index, window});
+        _startFirstOrderFit({spectrum_, trace_, index, window});
     }
     return result;
 }
@@ -107,8 +110,9 @@ void RateWindowsPresenter::_startFirstOrderFit(const FirstOrderRequest& request)
         return;
     }
     fitting_ = true;
-    auto* worker = new Worker(
-        [trace = trace_, window = request.window] { return fit_rate_window(*trace, window); });
+    auto* worker = new Worker([trace = request.trace, window = request.window] {
+        return fit_rate_window(*trace, window);
+    });
     connect(worker->worker_signals.get(), &WorkerSignals::result, this,
             [this, request](const QVariant& result) { _firstOrderFitted(request, result); });
     connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
@@ -118,7 +122,9 @@ void RateWindowsPresenter::_startFirstOrderFit(const FirstOrderRequest& request)
 
 void RateWindowsPresenter::_firstOrderFitted(const FirstOrderRequest& request,
                                              const QVariant& result) {
-    // A fit that the user has moved on from is dropped.
+    // Kept with the trace whatever the user does meanwhile: saving and copying take it.
+    keep_first_order_fit(*request.spectrum, request.trace, result.value<RateResult>());
+    // A fit that the user has moved on from is not shown.
     if (request.spectrum != spectrum_ || request.index >= results_.size() ||
         results_[request.index].window != request.window)
         return;
@@ -186,7 +192,7 @@ void RateWindowsPresenter::_remove() {
     queued_.clear();
     for (qsizetype i = current_; i < results_.size(); ++i)
         if (results_[i].first_order_problem == FITTING)
-            _startFirstOrderFit({spectrum_, static_cast<int>(i), results_[i].window});
+            _startFirstOrderFit({spectrum_, trace_, static_cast<int>(i), results_[i].window});
     current_ = std::min(current_, static_cast<int>(results_.size()) - 1);
     _showAll();
 }

@@ -63,6 +63,7 @@ private:
     RateResult _fit(int index, const RateWindow& window);
     struct FirstOrderRequest {
         SpectrumPtr spectrum;
+        std::shared_ptr<const Series> trace; // the data fitted, shared with the pool
         int index;
         RateWindow window;
     };

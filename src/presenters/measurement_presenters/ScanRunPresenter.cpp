@@ -3,6 +3,7 @@
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/Logging.h"
 #include "models/BaseMeasurement.h"
+#include "models/KineticsMeasurement.h"
 #include "models/MeasurementFactory.h"
 #include "models/MeasurementKind.h"
 #include "models/ScanJournal.h"
@@ -133,7 +134,9 @@ void ScanRunPresenter::startMeasurement() {
         view->showMeasurementWarning(tr(NAME_REFUSED).arg(*problem));
         return;
     }
-    const bool repeating = !periodic_bar->isHidden();
+    // A trace's interval and duration are its own: it never repeats.
+    const bool trace = x_axis_of(settings.measurement_type) == XAxis::Time;
+    const bool repeating = !periodic_bar->isHidden() && !trace;
     if (repeating) {
         settings.time_interval = periodic_bar->time_interval();
         settings.total_duration = periodic_bar->total_duration();
@@ -153,10 +156,11 @@ void ScanRunPresenter::startMeasurement() {
     std::shared_ptr<BaseMeasurement> task;
     try {
         task = make_measurement(*current_device, settings, reference);
-    } catch (const ValueError&) {
+    } catch (const ValueError& error) {
         log_traceback(logger(), ErrorInfo::current());
         _measurementFinished();
-        view->showMeasurementWarning(tr(FLUORESCENCE_ON_PHOTOMETER));
+        // A trace also refuses its timing (a duration past 24 h, too many samples): say which.
+        view->showMeasurementWarning(trace ? error.message() : tr(FLUORESCENCE_ON_PHOTOMETER));
         return;
     }
     if (!task) {
@@ -181,17 +185,30 @@ void ScanRunPresenter::startMeasurement() {
     journal_->setMeasurementName(current_bar->measurement_name());
     task->journal = journal_;
     list_presenter->measurementStarted();
-    plot_presenter->initialisePlot(settings.start_wavelength, settings.end_wavelength);
-    points_total_ =
-        static_cast<int>(wavelength_list(settings.start_wavelength, settings.end_wavelength,
-                                         settings.step_wavelength)
-                             .size());
+    plot_presenter->setLiveTrace(trace);
+    trace_duration_.reset();
+    if (trace)
+        trace_duration_ = settings.total_duration.value_or(MAX_TRACE_DURATION);
+    // The range lines span the points to come: a spectrum's wavelengths; a trace's start only,
+    // so that the time axis follows the run as it grows (in s, then min, then h).
+    plot_presenter->initialisePlot(trace ? 0.0 : settings.start_wavelength,
+                                   trace ? 0.0 : settings.end_wavelength);
+    if (trace) {
+        points_total_ = static_cast<int>(KineticsMeasurement::scheduledSamples(settings));
+    } else {
+        points_total_ =
+            static_cast<int>(wavelength_list(settings.start_wavelength, settings.end_wavelength,
+                                             settings.step_wavelength)
+                                 .size());
+    }
 
     _connectTask(*task);
     _enableMeasurementUI(false);
     measurement_model = task;
+    since_last_sample_.invalidate();
     start_task(*thread_pool, task);
-    if (periodic)
+    // A trace's elapsed and remaining time move on between samples an interval apart.
+    if (periodic || trace)
         timer->start();
 }
 
@@ -225,8 +242,17 @@ void ScanRunPresenter::_newScan(const QString&, bool) {
     emit progress_signal(0, points_total_, LongTime());
 }
 
-void ScanRunPresenter::_pointMeasured() {
+void ScanRunPresenter::_pointMeasured(double x) {
     ++points_done_;
+    if (trace_duration_) {
+        // A trace's own sample times tell how long it has run; the clock in between.
+        last_sample_time_ = x;
+        since_last_sample_.start();
+        _showTraceProgress();
+        const double left = std::max(0.0, *trace_duration_ - x);
+        emit progress_signal(points_done_, points_total_, LongTime::fromSeconds(std::round(left)));
+        return;
+    }
     const double elapsed = scan_clock_.isValid() ? scan_clock_.elapsed() / 1000.0 : 0.0;
     const double left =
         points_done_ > 0 ? elapsed / points_done_ * std::max(0, points_total_ - points_done_) : 0.0;
@@ -235,7 +261,21 @@ void ScanRunPresenter::_pointMeasured() {
     emit progress_signal(points_done_, points_total_, remaining);
 }
 
+void ScanRunPresenter::_showTraceProgress() {
+    if (!since_last_sample_.isValid())
+        return; // the blank is being read: the timing has not started
+    const double elapsed =
+        std::min(*trace_duration_, last_sample_time_ + since_last_sample_.elapsed() / 1000.0);
+    const LongTime remaining = LongTime::fromSeconds(std::round(*trace_duration_ - elapsed));
+    options_bar->setTraceProgress(points_done_, LongTime::fromSeconds(std::floor(elapsed)),
+                                  remaining);
+}
+
 void ScanRunPresenter::_countdown() {
+    if (trace_duration_) {
+        _showTraceProgress();
+        return;
+    }
     if (remaining_duration <= 0.0) {
         timer->stop();
         return;
@@ -263,7 +303,8 @@ void ScanRunPresenter::_spectrumComplete(const SpectrumPtr& spectrum) {
     if (journal_ && spectrum->index)
         journals->keep(*spectrum, journal_->takeRun(*spectrum->index));
     if (spectrum->is_reference)
-        bar->addReference(spectrum);
+        for (MeasurementToolBar* listing : view->referenceBarsOf(spectrum->measurement_type))
+            listing->addReference(spectrum);
     // The points of a failed run are the user's to judge: they are listed, never saved unasked.
     if (auto_save && save_directory && !spectrum->incomplete)
         list_presenter->saveSpectraData(QList<int>{spectrum->index.value_or(0)}, *save_directory);
@@ -289,6 +330,7 @@ void ScanRunPresenter::_measurementFinished() {
     options_bar->setProgress(0, 0, {});
     remaining_duration = LongTime();
     next_measurement_time = LongTime();
+    trace_duration_.reset();
     emit finish_signal();
 }
 

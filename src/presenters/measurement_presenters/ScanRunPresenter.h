@@ -96,7 +96,8 @@ private:
     void _journalError(const QString& reason);
     void _showWarningOnce(const QString& message);
     void _newScan(const QString& colour, bool is_reference);
-    void _pointMeasured();
+    void _pointMeasured(double x);
+    void _showTraceProgress();
     // Why an auto-save folder cannot be used, or empty when it can.
     static QString _autoSaveProblem(const std::optional<QString>& folder);
 
@@ -125,6 +126,11 @@ private:
     QSet<QString> warnings_shown_;
     int points_done_ = 0;
     int points_total_ = 0;
+    // While a trace runs: its duration in seconds (the longest for one until stopped).
+    std::optional<double> trace_duration_;
+    // The running trace's newest sample time (s from its first) and the clock since it came.
+    double last_sample_time_ = 0.0;
+    QElapsedTimer since_last_sample_;
     QElapsedTimer scan_clock_;
     // The running scan's safety copy; a run's file passes to `journals` when its spectrum is
     // listed.

@@ -5,11 +5,13 @@
 #include "TavrelWidgets/IconButton.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/SaveLineEdit.h"
+#include "models/MeasurementKind.h"
 #include "util/Defaults.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QStackedLayout>
 #include <QTextDocument>
 
@@ -199,10 +201,17 @@ void SettingsView::setSettings(const MeasurementSettings& settings) {
             rows_[row].second->setText(*text);
         layout_->setRowVisible(row, text.has_value());
     };
+    // A trace stays at one wavelength: it has no end, step or delay.
+    const bool trace = x_axis_of(settings.measurement_type) == XAxis::Time;
+    if (auto* title = qobject_cast<QLabel*>(layout_->labelForField(rows_[0].second)))
+        title->setText(trace ? tr("Wavelength:") : rows_[0].first);
     show(0, settings.start_wavelength_str());
-    show(1, settings.end_wavelength_str());
-    show(2, settings.step_wavelength_str());
-    show(3, settings.delay_str());
+    const auto unless_trace = [trace](const std::optional<QString>& text) {
+        return trace ? std::optional<QString>() : text;
+    };
+    show(1, unless_trace(settings.end_wavelength_str()));
+    show(2, unless_trace(settings.step_wavelength_str()));
+    show(3, unless_trace(settings.delay_str()));
     show(4, settings.accumulation_str());
     show(5, settings.averaging_str());
     show(6, settings.light_power_str());

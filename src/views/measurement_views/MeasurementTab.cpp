@@ -5,6 +5,7 @@
 #include "MeasurementListView.h"
 #include "MeasurementToolBars.h"
 #include "TavrelCommon/Errors.h"
+#include "models/MeasurementKind.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -65,6 +66,17 @@ MeasurementToolBar* MeasurementTab::measurementBarOf(const QString& type) const 
         if (bar->measurement_type == type)
             return bar;
     return nullptr;
+}
+
+QList<MeasurementToolBar*> MeasurementTab::referenceBarsOf(const QString& type) const {
+    const std::optional<MeasurementKind> kind = kind_from_text(type);
+    QList<MeasurementToolBar*> bars;
+    for (MeasurementToolBar* bar : measurement_bars_) {
+        const MeasurementKindInfo* info = find_kind(bar->measurement_type);
+        if (bar->measurement_type == type || (kind && info && info->follows == kind))
+            bars.append(bar);
+    }
+    return bars;
 }
 
 bool MeasurementTab::showMeasurementWarning(const QString& message, bool paused) {

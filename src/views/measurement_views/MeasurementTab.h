@@ -27,6 +27,9 @@ public:
     MeasurementToolBar* getMeasurementBar(MeasurementKind kind) const;
     // The bar of a measurement type; null for any other text.
     MeasurementToolBar* measurementBarOf(const QString& type) const;
+    // The bars whose reference box lists a reference of `type`: its own, and those of the traces
+    // that follow its quantity at one wavelength.
+    QList<MeasurementToolBar*> referenceBarsOf(const QString& type) const;
     // A modal warning; with `paused` it asks Yes or No. True only for Yes.
     bool showMeasurementWarning(const QString& message, bool paused = false);
     // Asks what to do with measurements that did not finish: recover them into the list,

@@ -5,14 +5,17 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/DirectoryLineEdit.h"
 #include "TavrelWidgets/IconProvider.h"
+#include "TavrelWidgets/LongTime.h"
 #include "TavrelWidgets/SaveLineEdit.h"
 #include "TavrelWidgets/TimeWidget.h"
 #include "TavrelWidgets/WidgetUtilities.h"
 #include "models/MeasurementKind.h"
+#include "models/data_models/TraceSettings.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -50,24 +53,30 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     const Defaults::Limits wavelengths = kind->wavelengths;
     start_wavelength = new WavelengthSpinBox(wavelengths.minimum, wavelengths.maximum,
                                              Defaults::INPUT_MIN_WAVELENGTH, this);
-    _addField(tr("Start wavelength:"), start_wavelength,
-              tr("Set the start wavelength of the measurement."), false);
-    end_wavelength = new WavelengthSpinBox(wavelengths.minimum, wavelengths.maximum,
-                                           Defaults::INPUT_MIN_WAVELENGTH, this);
-    _addField(tr("End wavelength:"), end_wavelength,
-              tr("Set the end wavelength of the measurement."), false);
-    step_wavelength = new WavelengthSpinBox(Defaults::STEP_LIMITS.minimum,
-                                            Defaults::STEP_LIMITS.maximum, 1, this);
-    _addField(tr("Wavelength step:"), step_wavelength,
-              tr("Set the wavelength step size of the measurement."));
+    if (kind->x_axis == XAxis::Time) {
+        _addField(kind->needs_fluorometer ? tr("Emission wavelength:") : tr("Wavelength:"),
+                  start_wavelength, tr("Set the wavelength to follow over time."), false);
+        _addTraceTiming();
+    } else {
+        _addField(tr("Start wavelength:"), start_wavelength,
+                  tr("Set the start wavelength of the measurement."), false);
+        end_wavelength = new WavelengthSpinBox(wavelengths.minimum, wavelengths.maximum,
+                                               Defaults::INPUT_MIN_WAVELENGTH, this);
+        _addField(tr("End wavelength:"), end_wavelength,
+                  tr("Set the end wavelength of the measurement."), false);
+        step_wavelength = new WavelengthSpinBox(Defaults::STEP_LIMITS.minimum,
+                                                Defaults::STEP_LIMITS.maximum, 1, this);
+        _addField(tr("Wavelength step:"), step_wavelength,
+                  tr("Set the wavelength step size of the measurement."));
 
-    delay = new BoundedDoubleSpinBox(this);
-    delay->setRange(Defaults::DELAY_LIMITS.minimum, Defaults::DELAY_LIMITS.maximum);
-    delay->setDecimals(2);
-    delay->setSingleStep(1);
-    delay->setSuffix(" s");
-    _addField(tr("Delay:"), delay,
-              tr("Set the delay between changing the wavelength and measuring the signal."));
+        delay = new BoundedDoubleSpinBox(this);
+        delay->setRange(Defaults::DELAY_LIMITS.minimum, Defaults::DELAY_LIMITS.maximum);
+        delay->setDecimals(2);
+        delay->setSingleStep(1);
+        delay->setSuffix(" s");
+        _addField(tr("Delay:"), delay,
+                  tr("Set the delay between changing the wavelength and measuring the signal."));
+    }
 
     accumulation = new BoundedSpinBox(this);
     accumulation->setRange(int(Defaults::ACCUMULATION_LIMITS.minimum),
@@ -121,12 +130,19 @@ MeasurementToolBar::MeasurementToolBar(const QString& measurement_type, QWidget*
     }
 
     reference_box = new QComboBox(this);
-    reference_box->addItem(tr("Measure reference"), MEASURE_REFERENCE_MARKER);
+    reference_box->addItem(kind->x_axis == XAxis::Time ? tr("Measure blank")
+                                                       : tr("Measure reference"),
+                           MEASURE_REFERENCE_MARKER);
     reference_box->insertSeparator(1);
     reference_box->addItem(tr("None"));
     reference_box->setCurrentIndex(kind->measures_reference_by_default ? 0 : 2);
-    _addField(tr("Reference spectrum:"), reference_box,
-              tr("Select a reference measurement to use."));
+    if (kind->x_axis == XAxis::Time)
+        _addField(tr("Blank:"), reference_box,
+                  tr("Measure the blank at the start, or take it at the wavelength from a listed "
+                     "reference spectrum."));
+    else
+        _addField(tr("Reference spectrum:"), reference_box,
+                  tr("Select a reference measurement to use."));
 
     name_line = new SaveLineEdit({}, this);
     name_line->setPlaceholderText(tr("Enter measurement name"));
@@ -149,6 +165,28 @@ QLabel* MeasurementToolBar::_addField(const QString& label, QWidget* field, cons
     return title;
 }
 
+void MeasurementToolBar::_addTraceTiming() {
+    sample_interval = new BoundedDoubleSpinBox(this);
+    sample_interval->setRange(0, MAX_TRACE_DURATION);
+    sample_interval->setDecimals(2);
+    sample_interval->setSingleStep(1);
+    sample_interval->setSuffix(" s");
+    sample_interval->setValue(1);
+    _addField(tr("Interval:"), sample_interval,
+              tr("Set the time between samples; 0 takes them as fast as the instrument reads."));
+
+    trace_duration = new TimeWidget(this);
+    trace_duration->hour_spinbox->setMaximum(static_cast<int>(MAX_TRACE_DURATION / 3600));
+    trace_duration->setTime(600);
+    trace_duration->setAccessibleName(tr("Duration"));
+    _addField(tr("Duration:"), trace_duration, tr("Set how long the run lasts (at most 24 h)."));
+    until_stopped = new QCheckBox(tr("Until stopped"), this);
+    set_hover_tips(tr("Sample until the run is stopped (at most 24 h)."), until_stopped);
+    addWidget(until_stopped);
+    addSeparator();
+    connect(until_stopped, &QCheckBox::toggled, trace_duration, &QWidget::setDisabled);
+}
+
 void MeasurementToolBar::_lightSourceChanged(bool uv) {
     for (QAction* action : excite_actions_)
         action->setVisible(!uv);
@@ -158,7 +196,8 @@ void MeasurementToolBar::setEnabled(bool enabled) {
     for (QWidget* field : std::initializer_list<QWidget*>{
              start_wavelength, end_wavelength, step_wavelength, delay, accumulation, averaging,
              light_power, reference_box, name_line, light_source_label, white_button, uv_button,
-             excite_label, excite_wavelength, measure_wavelength})
+             excite_label, excite_wavelength, measure_wavelength, sample_interval, trace_duration,
+             until_stopped})
         if (field)
             field->setEnabled(enabled);
 }
@@ -175,10 +214,18 @@ MeasurementSettings MeasurementToolBar::getSettings() {
     commit_spin_boxes(this);
     MeasurementSettings settings;
     settings.measurement_type = measurement_type;
-    settings.start_wavelength = start_wavelength->value();
-    settings.end_wavelength = end_wavelength->value();
-    settings.step_wavelength = step_wavelength->value();
-    settings.delay = delay->value();
+    if (sample_interval) {
+        commit_spin_boxes(trace_duration);
+        settings = trace_settings(
+            measurement_type, start_wavelength->value(), sample_interval->value(),
+            until_stopped->isChecked() ? std::nullopt
+                                       : std::optional(trace_duration->getTimeInSeconds()));
+    } else {
+        settings.start_wavelength = start_wavelength->value();
+        settings.end_wavelength = end_wavelength->value();
+        settings.step_wavelength = step_wavelength->value();
+        settings.delay = delay->value();
+    }
     settings.accumulation = accumulation->value();
     settings.averaging = averaging->value();
     settings.light_power = light_power->value();
@@ -197,12 +244,22 @@ MeasurementSettings MeasurementToolBar::getSettings() {
 
 void MeasurementToolBar::setSettings(const MeasurementSettings& settings) {
     start_wavelength->setValue(settings.start_wavelength);
-    end_wavelength->setValue(settings.end_wavelength);
-    step_wavelength->setValue(settings.step_wavelength);
+    if (sample_interval) {
+        // Settings without a timing (a stored type's) leave the bar's as it is.
+        if (settings.time_interval) {
+            sample_interval->setValue(*settings.time_interval);
+            until_stopped->setChecked(!settings.total_duration);
+            if (settings.total_duration)
+                trace_duration->setTime(*settings.total_duration);
+        }
+    } else {
+        end_wavelength->setValue(settings.end_wavelength);
+        step_wavelength->setValue(settings.step_wavelength);
+        delay->setValue(settings.delay);
+    }
     accumulation->setValue(settings.accumulation);
     averaging->setValue(settings.averaging);
     light_power->setValue(settings.light_power);
-    delay->setValue(settings.delay);
     if (white_button) {
         if (settings.light_source)
             (*settings.light_source == 1 ? white_button : uv_button)->setChecked(true);
@@ -300,6 +357,13 @@ void OptionsToolBar::setRunning(bool running) {
 void OptionsToolBar::setProgress(int done, int total, const QString& left) {
     const QString text =
         total > 0 ? tr("Point %1 of %2, %3 left").arg(done).arg(total).arg(left) : QString();
+    progress_label->setText(text);
+    show_accessible_text(progress_label, text);
+}
+
+void OptionsToolBar::setTraceProgress(int samples, const LongTime& elapsed, const LongTime& left) {
+    const QString text =
+        tr("Sample %1, %2 run, %3 left").arg(samples).arg(elapsed.toString(), left.toString());
     progress_label->setText(text);
     show_accessible_text(progress_label, text);
 }

@@ -16,6 +16,8 @@
 #include <optional>
 
 class BoundedSpinBox;
+class LongTime;
+class QCheckBox;
 class DirectoryLineEdit;
 class QActionGroup;
 class QComboBox;
@@ -61,10 +63,16 @@ public:
     QVariant getReference() const;
     void updateReference(const SpectrumPtr& spectrum);
 
+    // A trace's bar: the wavelength followed.
     WavelengthSpinBox* start_wavelength;
-    WavelengthSpinBox* end_wavelength;
-    WavelengthSpinBox* step_wavelength;
-    BoundedDoubleSpinBox* delay;
+    // A spectrum's bar only.
+    WavelengthSpinBox* end_wavelength = nullptr;
+    WavelengthSpinBox* step_wavelength = nullptr;
+    BoundedDoubleSpinBox* delay = nullptr;
+    // A trace's bar only: seconds between samples, and the run's length or until stopped.
+    BoundedDoubleSpinBox* sample_interval = nullptr;
+    TimeWidget* trace_duration = nullptr;
+    QCheckBox* until_stopped = nullptr;
     BoundedSpinBox* accumulation;
     BoundedSpinBox* averaging;
     BoundedSpinBox* light_power;
@@ -82,6 +90,7 @@ public:
 private:
     QLabel* _addField(const QString& label, QWidget* field, const QString& tip = {},
                       bool tip_on_label = true);
+    void _addTraceTiming();
     void _lightSourceChanged(bool uv);
     int _referenceRow(int index) const;
 
@@ -104,6 +113,8 @@ public:
     void updateTheme();
     // "Point 12 of 301, 00:00:25 left" while a scan runs; total 0 clears it.
     void setProgress(int done, int total, const QString& left);
+    // "Sample 12, 00:00:11 run, 00:09:49 left" while a trace runs.
+    void setTraceProgress(int samples, const LongTime& elapsed, const LongTime& left);
     // Shows the run state the program has reached (a scan ended, a start refused) without
     // toggling the run action's signals: only the user's toggles start or stop a scan.
     void setRunning(bool running);

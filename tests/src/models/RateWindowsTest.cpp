@@ -1,4 +1,5 @@
 #include "models/RateWindows.h"
+#include "models/TraceRates.h"
 
 #include "support/QStringPrinting.h"
 #include "support/TestSupport.h"
@@ -206,3 +207,36 @@ TEST(RateWindows, AMalformedSettingEntryIsRefusedWithItsProblem) {
 }
 
 } // namespace
+
+// First-order fits made once (on the pool) are kept with the trace: saving and copying take them
+// while the data are the same, and fit again once the data differ.
+TEST(TraceRates, FirstOrderFitsAreKeptWithTheTraceWhileItsDataStay) {
+    Spectrum trace;
+    trace.measurement_type = "Absorbance Kinetics";
+    const Series data = firstOrder(0.08);
+    trace.wavelengths = QList<double>(data.x.begin(), data.x.end());
+    trace.values = QList<double>(data.y.begin(), data.y.end());
+    trace.rate_windows = {{0, 60, true}, {0, 30, false}};
+    const auto written = trace_rate_settings(trace);
+
+    fit_first_order_windows(trace);
+    ASSERT_TRUE(trace.rate_fits);
+    ASSERT_EQ(trace.rate_fits->first_order.size(), 1);
+    EXPECT_EQ(trace_rate_settings(trace), written); // the same bytes in the file
+
+    // A kept fit is taken as it is, not made again.
+    RateResult marked = trace.rate_fits->first_order[0];
+    marked.first_order->k = 99;
+    keep_first_order_fit(trace, trace.rate_fits->trace, marked);
+    ASSERT_EQ(trace.rate_fits->first_order.size(), 1);
+    EXPECT_EQ(trace_rate_results(trace)[0].first_order->k, 99);
+
+    // Other data (a new reference, a grown run): fitted again, and a fit of them replaces the
+    // cache.
+    trace.values[3] += 0.01;
+    EXPECT_NEAR(trace_rate_results(trace)[0].first_order->k, 0.08, 0.01);
+    const auto other = std::make_shared<const Series>(trace_series(trace));
+    keep_first_order_fit(trace, other, fit_rate_window(*other, {0, 10, true}));
+    EXPECT_EQ(trace.rate_fits->first_order.size(), 1);
+    EXPECT_EQ(trace.rate_fits->first_order[0].window, (RateWindow{0, 10, true}));
+}

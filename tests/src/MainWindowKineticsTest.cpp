@@ -1,0 +1,253 @@
+// Kinetics traces through the whole main window, as a user takes them, against a simulated
+// instrument holding a sample that fades at a known first-order rate.
+#include "MainWindow.h"
+#include "TavrelPlotWidgets/DoubleYPlot.h"
+#include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
+#include "TavrelWidgets/BoundedSpinBox.h"
+#include "TavrelWidgets/TimeWidget.h"
+#include "models/KineticsMeasurement.h"
+#include "models/MeasurementList.h"
+#include "models/SavedScanFile.h"
+#include "models/settings/SettingsStore.h"
+#include "presenters/ControlPresenter.h"
+#include "presenters/MeasurementPresenter.h"
+#include "presenters/measurement_presenters/MeasurePlotPresenter.h"
+#include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ScanRunPresenter.h"
+#include "simulator/InstrumentSimulator.h"
+#include "views/MainView.h"
+#include "views/MenuBarView.h"
+#include "views/ToolBarView.h"
+#include "views/WavelengthSpinBox.h"
+#include "views/measurement_views/MeasurePlotView.h"
+#include "views/measurement_views/MeasurementTab.h"
+#include "views/measurement_views/MeasurementToolBars.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/MeasurementTestSupport.h"
+#include "support/QStringPrinting.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace {
+
+// Fast enough that a few seconds of simulated time show a clear fall.
+constexpr double RATE = 0.5; // per s
+
+class MainWindowKinetics : public testing::Test {
+protected:
+    void SetUp() override {
+        open_settings().clear();
+        sim::SimulatorOptions options;
+        options.seed = 5;
+        instrument = std::make_unique<sim::InstrumentSimulator>(options);
+        window = std::make_unique<MainWindow>();
+        ASSERT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
+        // Manual control holds the instrument once connected: its worker runs.
+        ASSERT_TRUE(waitUntil([&] { return connected() && window->control_presenter->task(); }));
+    }
+    void TearDown() override {
+        if (window) {
+            ModalAnswerer answerer(accept_box); // unsaved traces
+            window->close();
+            window.reset();
+        }
+        open_settings().clear();
+    }
+
+    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
+    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
+    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
+    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
+    bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
+    QLabel* progress() const { return tab()->options_bar->progress_label; }
+    PlotCurve* liveCurve() const { return tab()->plot_view->current_data_curve; }
+    // The samples the live curve shows (a trace's are drawn from a series).
+    std::size_t liveSamples() const {
+        const auto& series = liveCurve()->series();
+        return series ? series->size() : static_cast<std::size_t>(liveCurve()->size());
+    }
+
+    // The trace's bar from the Measurement menu, sampling every `interval` s until stopped.
+    MeasurementToolBar* chooseTrace(double wavelength, double interval) {
+        window->menu_bar_view->typeAction(MeasurementKind::AbsorbanceKinetics)->trigger();
+        MeasurementToolBar* bar = presenter()->currentBar();
+        bar->start_wavelength->setValue(wavelength);
+        bar->sample_interval->setValue(interval);
+        bar->until_stopped->setChecked(true);
+        return bar;
+    }
+    // Answers the blank question with the clear cuvette in the holder, then puts the fading dye
+    // in before answering the sample question, as the user does between the two.
+    void answerBlankThenSample(ModalAnswerer& answerer) {
+        answerer.answerNext(accept_box);
+        answerer.answerNext([this](QWidget* box) {
+            instrument->setSample(sim::SimulatedSample::fadingDye(RATE));
+            accept_box(box);
+        });
+    }
+    bool listed(qsizetype count) const {
+        return waitUntil([&] { return spectra().size() == count && !presenter()->isRunning(); },
+                         std::chrono::seconds(60));
+    }
+
+    std::unique_ptr<sim::InstrumentSimulator> instrument;
+    PrivateDataFolder data_folder; // outlives the window
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+// A reference spectrum, then a trace against a blank read at its start: the trace's bar offers the
+// spectrum as its blank, the live trace grows against time with its progress shown and accessible,
+// Stop keeps every sample, and the trace is listed beside the spectrum, saved and opened again.
+TEST_F(MainWindowKinetics, ATraceIsTakenStoppedListedWithSpectraSavedAndReopened) {
+    window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
+    MeasurementToolBar* scan_bar = presenter()->currentBar();
+    scan_bar->start_wavelength->setValue(495);
+    scan_bar->end_wavelength->setValue(505);
+    {
+        ModalAnswerer unexpected(accept_box);
+        tab()->options_bar->run_action->trigger();
+        ASSERT_TRUE(listed(1));
+        EXPECT_EQ(unexpected.texts, QStringList());
+    }
+    const SpectrumPtr reference = spectra().first();
+    ASSERT_TRUE(reference->is_reference);
+
+    MeasurementToolBar* bar = chooseTrace(500, 0.05);
+    ASSERT_EQ(bar, tab()->getMeasurementBar(MeasurementKind::AbsorbanceKinetics));
+    EXPECT_EQ(bar->end_wavelength, nullptr);
+    EXPECT_FALSE(bar->trace_duration->isEnabled()); // until stopped
+    // The absorbance reference spectrum can give the trace its blank at 500 nm.
+    EXPECT_GE(bar->reference_box->findData(reference->index.value()), 0);
+    EXPECT_EQ(bar->reference_box->currentData().toString(), MEASURE_REFERENCE_MARKER);
+
+    ModalAnswerer answerer;
+    answerBlankThenSample(answerer);
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return liveSamples() >= 12; }, std::chrono::seconds(60)));
+    EXPECT_EQ(answerer.texts, QStringList({KineticsMeasurement::INSERT_BLANK_QUESTION,
+                                           KineticsMeasurement::INSERT_SAMPLE_QUESTION}));
+    EXPECT_FALSE(bar->sample_interval->isEnabled());
+    EXPECT_EQ(tab()->plot_view->main_plot->axisTitle(PlotAxis::Bottom), "Time (s)");
+    EXPECT_EQ(tab()->wavelength_label->text(), "Time (s): ");
+    const QString shown = progress()->text();
+    EXPECT_TRUE(shown.startsWith("Sample ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(" run, ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(" left")) << shown.toStdString();
+    QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(progress());
+    ASSERT_NE(readout, nullptr);
+    EXPECT_TRUE(readout->text(QAccessible::Name).startsWith("Sample "))
+        << readout->text(QAccessible::Name).toStdString();
+
+    tab()->options_bar->run_action->trigger(); // stop
+    ASSERT_TRUE(listed(2));
+    const SpectrumPtr trace = spectra().last();
+    EXPECT_EQ(trace->measurement_type, "Absorbance Kinetics");
+    EXPECT_EQ(trace->name, "Absorbance Kinetics 2");
+    EXPECT_FALSE(trace->incomplete);
+    ASSERT_GE(trace->wavelengths.size(), 12);
+    EXPECT_EQ(trace->values.size(), trace->wavelengths.size());
+    EXPECT_DOUBLE_EQ(trace->wavelengths.first(), 0.0);
+    EXPECT_TRUE(std::is_sorted(trace->wavelengths.begin(), trace->wavelengths.end()));
+    // The dye fades against the clear blank: its absorbance falls over the run.
+    EXPECT_GT(trace->values.first(), trace->values.last() + 0.05)
+        << trace->values.first() << " " << trace->values.last();
+    ASSERT_TRUE(trace->reference);
+    EXPECT_EQ(trace->reference->counts.size(), 1);
+    EXPECT_EQ(progress()->text(), "");
+    EXPECT_EQ(liveSamples(), 0u);
+    const PlotCurve* curve = tab()->plot_view->curveOf(presenter()->plotPresenter()->itemOf(trace));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->xData(), trace->wavelengths);
+
+    const QString folder = temporaryFolder();
+    ASSERT_TRUE(list()->saveSpectraData(QList<int>{trace->index.value()}, folder));
+    const QString path = QDir(folder).filePath(spectrum_file_name(*trace));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readLine().startsWith("Time (s),Absorbance Kinetics,Sample Counts"));
+    file.close();
+    presenter()->openFiles({path});
+    ASSERT_TRUE(waitUntil([&] { return spectra().size() == 3; }));
+    const SpectrumPtr reopened = spectra().last();
+    EXPECT_EQ(reopened->measurement_type, "Absorbance Kinetics");
+    EXPECT_EQ(reopened->wavelengths, trace->wavelengths);
+    EXPECT_EQ(reopened->counts, trace->counts);
+    ASSERT_EQ(reopened->values.size(), trace->values.size());
+    for (qsizetype i = 0; i < trace->values.size(); ++i)
+        EXPECT_NEAR(reopened->values[i], trace->values[i], 1e-9) << i;
+}
+
+// The detector stops answering part way: the warning is shown and the samples taken so far are
+// kept as an incomplete trace, never lost.
+TEST_F(MainWindowKinetics, ACommunicationFailureKeepsTheSamplesAsAnIncompleteTrace) {
+    MeasurementToolBar* bar = chooseTrace(500, 0);
+    bar->reference_box->setCurrentIndex(bar->reference_box->findText("None"));
+    instrument->setSample(sim::SimulatedSample::fadingDye(RATE));
+    ModalAnswerer answerer(accept_box);
+    instrument->injectFault({sim::FaultKind::NoResponse, "PD1 read", -1, 40});
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(answerer.texts.value(0), ScanRunPresenter::COMM_ERROR_MESSAGE);
+    instrument->clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return spectra().size() == 1; }, std::chrono::seconds(60)));
+    const SpectrumPtr trace = spectra().first();
+    EXPECT_TRUE(trace->incomplete);
+    EXPECT_TRUE(trace->name.endsWith(" (incomplete)")) << trace->name.toStdString();
+    EXPECT_GT(trace->wavelengths.size(), 0);
+    EXPECT_EQ(trace->counts.size(), trace->wavelengths.size());
+}
+
+// Settings no trace can run with are refused before the run, saying why.
+TEST_F(MainWindowKinetics, ATimingNoTraceCanRunWithIsRefusedWithItsReason) {
+    MeasurementToolBar* bar = chooseTrace(500, 0.1);
+    bar->until_stopped->setChecked(false);
+    bar->trace_duration->setTime(86'400);
+    ModalAnswerer answerer(accept_box);
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() > 0 && !presenter()->isRunning(); }));
+    EXPECT_TRUE(answerer.texts.value(0).contains("takes more than the 100000 samples"))
+        << answerer.texts.join(" | ").toStdString();
+    EXPECT_TRUE(spectra().isEmpty());
+    EXPECT_FALSE(tab()->options_bar->run_action->isChecked());
+}
+
+// Pictures of a running trace in both themes, for looking at: only when LUMIVANE_SCREENSHOT_DIR
+// names a folder (best under Xvfb with QT_QPA_PLATFORM=xcb).
+TEST_F(MainWindowKinetics, PicturesOfARunningTraceInBothThemes) {
+    const QString folder = qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    chooseTrace(500, 0.02);
+    ModalAnswerer answerer;
+    answerBlankThenSample(answerer);
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return liveSamples() >= 150; }, std::chrono::seconds(60)));
+    for (const QString theme : {"dark", "light"}) {
+        if (window->theme() != theme)
+            window->toggleTheme();
+        QTest::qWait(400);
+        EXPECT_TRUE(window->grab().save(QDir(folder).filePath("kinetics-" + theme + ".png")));
+    }
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(listed(1));
+}
