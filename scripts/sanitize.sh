@@ -102,9 +102,13 @@ run_kind() {
     echo "== $kind: built in $((SECONDS - started)) s"
 
     export QT_QPA_PLATFORM=offscreen
-    # Qt's own libraries are not instrumented: the suppressions name only their internals.
+    # Qt's own libraries are not instrumented: the suppressions name only their internals, and
+    # the C library calls they make (memcpy into an image that QtGui's own threads draw in slices,
+    # free of their own events) are not checked (ignore_noninstrumented_modules): the sanitizer
+    # cannot see the locks that order them. The project's own code is checked in full; the
+    # hand-overs through Qt are marked by util/TaskPool.
     # The main-window tests start the program and probes as child processes (die_after_fork=0).
-    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp"
+    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 suppressions=$root/scripts/tsan.supp"
     export ASAN_OPTIONS="detect_leaks=1 exitcode=66"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
