@@ -287,6 +287,7 @@ void except_hook(std::exception_ptr failure) {
     }
     // From another thread the dialog is posted to the GUI thread and not waited for: the GUI
     // thread may itself be waiting for this thread (the close sequence waits for the pool).
+    const MarkedPost marked;
     QMetaObject::invokeMethod(
         app, [info] { showErrorDialog(info); }, Qt::QueuedConnection);
 }

@@ -34,6 +34,7 @@ void SavedFilesRecorder::record(const QString& file_path,
             log_traceback(logger(), ErrorInfo::current());
             failure = error.message();
         }
+        const MarkedPost marked;
         QMetaObject::invokeMethod(
             this,
             [this, file_path, failure] {

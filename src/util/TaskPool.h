@@ -55,6 +55,21 @@ void start_task(QThreadPool& pool, std::shared_ptr<QRunnable> task);
 void mark_handed_over() noexcept;
 void mark_taken_over() noexcept;
 
+// Queued signals are marked for ThreadSanitizer as they are emitted (util/TaskPool.cpp); a post
+// from another thread that is no signal (QMetaObject::invokeMethod, deleteLater) holds a
+// MarkedPost around the call instead. Nothing outside a ThreadSanitizer build.
+class MarkedPost {
+public:
+#if defined(__SANITIZE_THREAD__)
+    MarkedPost() noexcept;
+    ~MarkedPost();
+#else
+    MarkedPost() noexcept {} // provided, so that a held one is no unused variable
+#endif
+    MarkedPost(const MarkedPost&) = delete;
+    MarkedPost& operator=(const MarkedPost&) = delete;
+};
+
 // Runs `body`; a failure that escapes it goes to handle_unhandled_failure() instead of further
 // up. Every task's run() goes through it, so it also marks the task taken over.
 void run_guarded(const std::function<void()>& body) noexcept;
@@ -80,10 +95,12 @@ struct DeleteLater {
         if (!object)
             return;
         const bool closing = !QCoreApplication::instance() || QCoreApplication::closingDown();
-        if (closing && object->thread() == QThread::currentThread())
+        if (closing && object->thread() == QThread::currentThread()) {
             delete object;
-        else
+        } else {
+            const MarkedPost marked;
             object->deleteLater();
+        }
     }
 };
 template <typename T> using LaterPtr = std::unique_ptr<T, DeleteLater>;

@@ -1,4 +1,5 @@
 #include "util/TaskPool.h"
+#include "util/ThreadWorker.h"
 
 #include "TavrelCommon/Errors.h"
 #include "support/TestSupport.h"
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
+#include <QVariant>
+#include <QVector>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +120,38 @@ TEST(TaskPool, AFailureThatEscapesATaskGoesToTheHandlerAndThePoolGoesOn) {
     EXPECT_TRUE(nextRan);
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(handler.kinds(), QStringList({"ConnectionError", "UnknownError"}));
+}
+
+TEST(TaskPool, WhatAPoolThreadQueuesArrivesWholeWhileTheReceiverIsBusy) {
+    // The GUI thread delivers events all the while the pool thread emits, so a value may be taken
+    // before its emission has ended. Under ThreadSanitizer this is the check of the hand-over
+    // marks.
+    constexpr int EMISSIONS = 300;
+    QThreadPool pool;
+    LaterPtr<WorkerSignals> channel(new WorkerSignals);
+    auto posted = std::make_unique<QObject>(); // deleted from the pool thread with deleteLater()
+    QList<double> sums;
+    int invoked = 0;
+    QObject::connect(channel.get(), &WorkerSignals::result, channel.get(),
+                     [&](const QVariant& value) {
+                         const auto values = value.value<QVector<double>>();
+                         double sum = 0;
+                         for (double item : values)
+                             sum += item;
+                         sums << sum;
+                     });
+    std::atomic<int> alive{0};
+    QObject* context = channel.get();
+    start_task(pool, std::make_shared<Probe>(alive, [&, doomed = posted.release()] {
+                   for (int i = 0; i < EMISSIONS; ++i)
+                       emit channel->result(QVariant::fromValue(QVector<double>(i % 7 + 1, i)));
+                   const MarkedPost marked;
+                   QMetaObject::invokeMethod(
+                       context, [&] { ++invoked; }, Qt::QueuedConnection);
+                   DeleteLater()(doomed);
+               }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return sums.size() == EMISSIONS && invoked == 1; }));
+    ASSERT_TRUE(pool.waitForDone(10000));
+    for (int i = 0; i < EMISSIONS; ++i)
+        ASSERT_EQ(sums[i], (i % 7 + 1) * i) << i;
 }
