@@ -7,6 +7,7 @@
 #include "models/SavedScanFile.h"
 #include "models/SpectrumFileReader.h"
 #include "models/SpectrumProcessing.h"
+#include "models/data_models/TraceSettings.h"
 #include "models/settings/SettingsStore.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
@@ -41,6 +42,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace test_support;
 
@@ -279,10 +282,36 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
         GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
     const SpectrumPtr measured = measure();
     ASSERT_TRUE(measured);
+    // A trace too, for its rate panel and range lines.
+    auto trace = std::make_shared<Spectrum>();
+    trace->name = "Fading";
+    trace->measurement_type = "Absorbance Kinetics";
+    trace->timestamp = "2026-03-04 05:06:07";
+    trace->colour = "#336699";
+    trace->settings = trace_settings("Absorbance Kinetics", 500, 0.5, 60);
+    for (int i = 0; i <= 120; ++i) {
+        trace->wavelengths << 0.5 * i;
+        trace->counts << 1000 + 20 * i;
+        trace->values << 0.2 + 0.8 * std::exp(-0.04 * 0.5 * i);
+    }
+    trace->index = 90;
+    list()->addSpectra({trace}, false);
+    const QList<SpectrumPtr> all = spectra();
+    const auto listed = std::find_if(all.begin(), all.end(),
+                                     [](const SpectrumPtr& s) { return s->name == "Fading"; });
+    ASSERT_NE(listed, all.end());
+    const SpectrumPtr fading = *listed;
     window->resize(1600, 1000);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // With no theme saved the window starts with the platform's palette and no style sheet: one
+    // switch applies a theme of the program's own, and each picture is then taken in the theme
+    // its name says.
+    window->menu_bar_view->theme_action->trigger();
     for (const QString& theme : {QString("dark"), QString("light")}) {
+        if (window->theme() != theme)
+            window->menu_bar_view->theme_action->trigger();
+        ASSERT_EQ(window->theme(), theme);
         select({measured});
         const QList<SpectrumPtr> smoothed = process(
             menu()->smooth_action, [](ProcessingDialog*) {}, "process-smooth-" + theme);
@@ -291,9 +320,12 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
         process(
             menu()->baseline_action, [](ProcessingDialog* d) { d->line_choice->setChecked(true); },
             "process-baseline-" + theme);
-        list()->setSelected(static_cast<int>(spectra().size() - 1));
+        list()->setSelected(spectra().last()->index.value());
         QCoreApplication::processEvents();
         picture(window.get(), "process-window-" + theme);
-        window->menu_bar_view->theme_action->trigger();
+        select({fading});
+        list()->setSelected(fading->index.value());
+        QCoreApplication::processEvents();
+        picture(window.get(), "trace-window-" + theme);
     }
 }
