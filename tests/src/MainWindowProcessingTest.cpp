@@ -12,6 +12,7 @@
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ProcessingPresenter.h"
 #include "simulator/InstrumentSimulator.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
@@ -25,6 +26,7 @@
 #include "views/measurement_views/ProcessingDialog.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/MeasurementTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -91,6 +93,7 @@ protected:
     MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
     QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
     ProcessMenu* menu() const { return window->menu_bar_view->process_menu; }
+    ProcessingPresenter* processing() const { return presenter()->processingPresenter(); }
 
     SpectrumPtr measure() {
         window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
@@ -129,6 +132,8 @@ protected:
             dialog->buttons->button(QDialogButtonBox::Ok)->click();
         });
         entry->trigger();
+        // The derivation runs on the pool; its result is listed before it counts as done.
+        EXPECT_TRUE(waitUntil([&] { return !processing()->isProcessing(); }));
         return spectra().mid(before);
     }
 
@@ -166,6 +171,9 @@ TEST_F(MainWindowProcessing, SmoothThenDifferentiateSaveReopenAndTheCommandLineA
     EXPECT_EQ(result->origin->sources.size(), 1);
     EXPECT_EQ(result->origin->sources[0].sha256, measured->file_sha256);
     EXPECT_EQ(result->origin->steps.size(), 2);
+    // Each result has a colour of its own, told apart from its source's.
+    EXPECT_NE(smoothed.front()->colour, measured->colour);
+    EXPECT_NE(result->colour, smoothed.front()->colour);
 
     // The details panel shows the recipe, and its accessible text holds it too.
     select({result});
@@ -251,6 +259,45 @@ TEST_F(MainWindowProcessing, ARefusedOperationWarnsWithTheReasonAndAddsNothing) 
     EXPECT_TRUE(answerer.texts.last().contains("Select the spectra"));
 }
 
+// The derivation runs on the pool on copies of the sources taken when it is asked for: the
+// entries are disabled until its result is back, an entry triggered meanwhile does nothing, and
+// a source edited meanwhile does not change the result.
+TEST_F(MainWindowProcessing, ProcessingRunsOnACopyWithTheEntriesDisabledUntilItsResult) {
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    QList<SpectrumPtr> replicates{measured};
+    for (int i = 1; i <= 3; ++i) {
+        auto replicate = std::make_shared<Spectrum>(*measured);
+        replicate->name = QString("Replicate %1").arg(i);
+        replicate->index = 100 + i;
+        for (double& value : replicate->values)
+            value *= 1.0 + 0.1 * i;
+        replicates << replicate;
+    }
+    list()->addSpectra(replicates.mid(1), false);
+    QList<SpectrumPtr> copies;
+    for (const SpectrumPtr& spectrum : replicates)
+        copies << std::make_shared<Spectrum>(*spectrum);
+    const SpectrumPtr expected =
+        derive_spectra(copies, RecipeStep{ProcessingOperation::Mean, {}}).front();
+
+    const qsizetype before = spectra().size();
+    select(replicates);
+    menu()->mean_action->trigger();
+    ASSERT_TRUE(processing()->isProcessing());
+    for (QAction* entry : {menu()->mean_action, menu()->smooth_action, menu()->ratio_action})
+        EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+    menu()->standard_deviation_action->trigger(); // disabled: nothing happens
+    for (const SpectrumPtr& spectrum : replicates)
+        spectrum->values.fill(-1.0); // as if edited while the task runs
+    ASSERT_TRUE(waitUntil([&] { return !processing()->isProcessing(); }));
+    EXPECT_TRUE(menu()->mean_action->isEnabled());
+    EXPECT_TRUE(menu()->smooth_action->isEnabled());
+    ASSERT_EQ(spectra().size(), before + 1);
+    EXPECT_EQ(spectra().last()->values, expected->values);
+    EXPECT_EQ(spectra().last()->name, expected->name);
+}
+
 // The dialogs' fields have names for assistive technology and keep to their limits, and their
 // pictures are taken in both themes when asked for.
 TEST_F(MainWindowProcessing, DialogFieldsAreNamedAndBounded) {
@@ -283,24 +330,11 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
     const SpectrumPtr measured = measure();
     ASSERT_TRUE(measured);
     // A trace too, for its rate panel and range lines.
-    auto trace = std::make_shared<Spectrum>();
-    trace->name = "Fading";
-    trace->measurement_type = "Absorbance Kinetics";
-    trace->timestamp = "2026-03-04 05:06:07";
-    trace->colour = "#336699";
-    trace->settings = trace_settings("Absorbance Kinetics", 500, 0.5, 60);
-    for (int i = 0; i <= 120; ++i) {
-        trace->wavelengths << 0.5 * i;
-        trace->counts << 1000 + 20 * i;
-        trace->values << 0.2 + 0.8 * std::exp(-0.04 * 0.5 * i);
-    }
-    trace->index = 90;
-    list()->addSpectra({trace}, false);
-    const QList<SpectrumPtr> all = spectra();
-    const auto listed = std::find_if(all.begin(), all.end(),
-                                     [](const SpectrumPtr& s) { return s->name == "Fading"; });
-    ASSERT_NE(listed, all.end());
-    const SpectrumPtr fading = *listed;
+    const SpectrumPtr fading = makeSpectrum("Absorbance Kinetics", 90, 0, 60);
+    fading->settings = trace_settings("Absorbance Kinetics", 500, 1, 60);
+    for (qsizetype i = 0; i < fading->values.size(); ++i)
+        fading->values[i] = 0.2 + 0.8 * std::exp(-0.04 * fading->wavelengths[i]);
+    list()->addSpectra({fading}, false);
     window->resize(1600, 1000);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
