@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -296,6 +297,24 @@ TEST_F(MainWindowProcessing, ProcessingRunsOnACopyWithTheEntriesDisabledUntilIts
     ASSERT_EQ(spectra().size(), before + 1);
     EXPECT_EQ(spectra().last()->values, expected->values);
     EXPECT_EQ(spectra().last()->name, expected->name);
+}
+
+// The list's context menu offers the Process menu itself, whose entries work from there.
+TEST_F(MainWindowProcessing, TheListsContextMenuOffersTheProcessEntries) {
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    select({measured});
+    const std::unique_ptr<QMenu> context = tab()->list_view->makeListMenu();
+    QMenu* offered = nullptr;
+    for (QAction* entry : context->actions())
+        if (entry->menu())
+            offered = qobject_cast<QMenu*>(entry->menu());
+    ASSERT_EQ(offered, menu());
+    const QList<QAction*> entries = offered->actions();
+    ASSERT_TRUE(entries.contains(menu()->smooth_action));
+    const QList<SpectrumPtr> smoothed = process(menu()->smooth_action, [](ProcessingDialog*) {});
+    ASSERT_EQ(smoothed.size(), 1);
+    EXPECT_TRUE(smoothed.front()->name.contains("smoothed"));
 }
 
 // The dialogs' fields have names for assistive technology and keep to their limits, and their
