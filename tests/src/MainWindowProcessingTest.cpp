@@ -354,6 +354,20 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
     for (qsizetype i = 0; i < fading->values.size(); ++i)
         fading->values[i] = 0.2 + 0.8 * std::exp(-0.04 * fading->wavelengths[i]);
     list()->addSpectra({fading}, false);
+    // Peaks at the top of the plot and at its left and right edges, labelled.
+    const SpectrumPtr ripples = makeSpectrum("Absorbance", 91, 400, 440);
+    for (qsizetype i = 0; i < ripples->values.size(); ++i)
+        ripples->values[i] =
+            10.0 + 10.0 * std::cos(2 * M_PI * (ripples->wavelengths[i] - 402) / 18);
+    list()->addSpectra({ripples}, false);
+    list()->setSelected(ripples->index.value());
+    {
+        ModalAnswerer answerer;
+        answerer.answerNext([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); });
+        tab()->list_view->find_peaks_action->trigger();
+    }
+    ASSERT_TRUE(ripples->peaks);
+    ASSERT_EQ(ripples->peaks->found.size(), 3u);
     window->resize(1600, 1000);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
