@@ -20,6 +20,9 @@
 #include "views/MenuBarView.h"
 #include "views/StatusBarView.h"
 #include "views/ToolBarView.h"
+#include "views/measurement_views/MeasurementListView.h"
+#include "views/measurement_views/MeasurementTab.h"
+#include "views/measurement_views/ProcessMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +135,7 @@ void MainWindow::_connectMeasurementPresenter() {
     connect(menu_bar_presenter, &MenuBarPresenter::open_signal, presenter,
             &MeasurementPresenter::openSpectra);
     presenter->attachProcessMenu(menu_bar_view->process_menu);
+    main_view->measurement_tab->list_view->setProcessMenu(menu_bar_view->process_menu);
     connect(menu_bar_presenter, &MenuBarPresenter::export_signal, presenter->listPresenter(),
             [list = presenter->listPresenter()] { list->exportSpectra(); });
 }

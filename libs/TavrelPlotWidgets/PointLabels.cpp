@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,7 +18,8 @@ constexpr double MARKER_SIZE = 7.0;
 
 PointLabels::PointLabels(PlotView* view, QObject* parent)
     : QObject(parent), view_(view), plot_(view->axis(Qt::Horizontal)->parentPlot()) {
-    connect(plot_, &QCustomPlot::beforeReplot, this, &PointLabels::_layOut);
+    // After the layout, so that the plot area and the points are where they will be drawn.
+    connect(plot_, &QCustomPlot::afterLayout, this, &PointLabels::_layOut);
 }
 
 PointLabels::~PointLabels() {
@@ -142,25 +144,63 @@ void PointLabels::_layOut() {
     }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.at.x() < b.at.x(); });
+    const QRectF area = axis->axisRect()->rect();
     for (const Item& item : items) {
         item.text->setColor(ink);
         item.text->setFont(font);
         item.text->setBrush(backing);
-        const QSizeF size = metrics.size(0, item.text->text()) + QSizeF(6, 2);
-        int level = 0;
-        QRectF rect;
-        for (; level < MOST_LINES; ++level) {
-            const double offset = GAP + level * line;
-            const double top =
-                item.below ? item.at.y() + offset : item.at.y() - offset - size.height();
-            rect = QRectF(item.at.x() - size.width() / 2, top, size.width(), size.height());
-            if (std::none_of(taken.begin(), taken.end(),
-                             [&](const QRectF& other) { return other.intersects(rect); }))
-                break;
-        }
-        level = std::min(level, MOST_LINES - 1);
-        const double offset = GAP + level * line;
-        item.text->position->setCoords(0, item.below ? offset : -offset);
+        // The text item draws whole pixels: its box is rounded up.
+        const QSizeF text = metrics.size(0, item.text->text());
+        const QSizeF size(std::ceil(text.width()) + 6, std::ceil(text.height()) + 2);
+        const QRectF rect = _place(item.at, size, item.below, line, area, taken);
+        // Placed by its top-left corner in pixels from the point, wherever the layout put it.
+        item.text->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        item.text->position->setCoords(rect.left() - item.at.x(), rect.top() - item.at.y());
         taken.append(rect);
     }
+}
+
+QRectF PointLabels::_place(QPointF at, QSizeF size, bool below, double line, const QRectF& area,
+                           const QList<QRectF>& taken) {
+    // A point scrolled out of view keeps its text beside it, out of view too (a point on the edge
+    // may lie a pixel outside the area).
+    if (!area.adjusted(-2, -2, 2, 2).contains(at)) {
+        const double offset = below ? GAP : -GAP - size.height();
+        return QRectF(QPointF(at.x() - size.width() / 2, at.y() + offset), size);
+    }
+    // A text near the left or right edge is shifted in so that all of it shows.
+    const double left = std::clamp(at.x() - size.width() / 2, area.left(),
+                                   std::max(area.left(), area.right() - size.width()));
+    const auto candidate = [&](bool under, int level) {
+        const double offset = GAP + level * line;
+        const double top = under ? at.y() + offset : at.y() - offset - size.height();
+        return QRectF(QPointF(left, top), size);
+    };
+    const auto inside = [&](const QRectF& rect) {
+        return rect.top() >= area.top() && rect.bottom() <= area.bottom();
+    };
+    const auto free = [&](const QRectF& rect) {
+        return std::none_of(taken.begin(), taken.end(),
+                            [&](const QRectF& other) { return other.intersects(rect); });
+    };
+    // The side asked for first, then, where the plot's edge or other texts leave no room there,
+    // the other side: a text never reaches past the plot area, where it would be cut off.
+    for (const bool under : {below, !below})
+        for (int level = 0; level < MOST_LINES; ++level) {
+            const QRectF rect = candidate(under, level);
+            if (!inside(rect))
+                break;
+            if (free(rect))
+                return rect;
+        }
+    // Crowded: the farthest place inside the area, on the side asked for where there is one, over
+    // another text.
+    for (const bool under : {below, !below})
+        for (int level = MOST_LINES - 1; level >= 0; --level)
+            if (const QRectF rect = candidate(under, level); inside(rect))
+                return rect;
+    QRectF rect = candidate(below, 0);
+    rect.moveTop(
+        std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    return rect;
 }

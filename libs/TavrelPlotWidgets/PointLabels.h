@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class PlotView;
@@ -22,9 +25,11 @@ struct LabelledPoint {
 // Marked and labelled points on one view of a plot, in groups (a group per curve): each point a
 // small circle in its group's colour, its text above it (below for a group of dips). Before each
 // drawing the texts are laid out again for the view's scale: a text that would cover another is
-// moved one line further out, up to a few lines, so that close points stay readable. The texts
-// take the colour of the axis labels on a half-transparent backing in the opposite lightness, so
-// they read in either theme over any curve.
+// moved one line further out, up to a few lines, so that close points stay readable. A text is
+// kept inside the plot area, where it would otherwise be cut off: shifted in from a side edge, or
+// put on the other side of its point at the top or bottom edge. The texts take the colour of the
+// axis labels on a half-transparent backing in the opposite lightness, so they read in either
+// theme over any curve.
 class PointLabels : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +59,10 @@ private:
     };
     void _clear(Group& group);
     void _layOut();
+    // Where a text of `size` goes for a point at `at` (pixels): beside the point on the side asked
+    // for, a line further out for each text in the way, inside `area`.
+    static QRectF _place(QPointF at, QSizeF size, bool below, double line, const QRectF& area,
+                         const QList<QRectF>& taken);
     void _replot();
 
     PlotView* view_;

@@ -4,6 +4,10 @@
 #include "TavrelProcessing/SavitzkyGolay.h"
 #include "TavrelProcessing/SeriesOperations.h"
 
+#include <QColor>
+
+#include <cmath>
+
 namespace {
 
 Series toSeries(const StepInput& input) {
@@ -113,7 +117,7 @@ SpectrumPtr resultSpectrum(const Spectrum& first, const StepInput& values, Spect
     spectrum->measurement_type = first.measurement_type;
     spectrum->settings = first.settings;
     spectrum->timestamp = first.timestamp;
-    spectrum->colour = first.colour;
+    spectrum->colour = derived_colour(first.colour, origin.steps.last().operation);
     spectrum->origin = std::move(origin);
     return spectrum;
 }
@@ -135,6 +139,21 @@ SpectrumOrigin recipe_base(const Spectrum& spectrum) {
     if (!spectrum.file_sha256.isEmpty())
         source.sha256 = spectrum.file_sha256;
     return SpectrumOrigin{SpectrumOrigin::Kind::Derived, {source}, {}};
+}
+
+QString derived_colour(const QString& source, ProcessingOperation operation) {
+    // The golden angle: turns by successive multiples of it stay far apart on the colour wheel.
+    constexpr double GOLDEN_ANGLE = 137.50776405;
+    const double turn = GOLDEN_ANGLE * (static_cast<int>(operation) + 1);
+    const QColor colour = QColor::fromString(source);
+    if (!colour.isValid() || colour.hslHue() < 0)
+        return QColor::fromHsl(static_cast<int>(std::fmod(turn, 360.0)), 200, 110)
+            .name(QColor::HexRgb)
+            .toUpper();
+    const int hue = static_cast<int>(std::fmod(colour.hslHue() + turn, 360.0));
+    return QColor::fromHsl(hue, colour.hslSaturation(), colour.lightness())
+        .name(QColor::HexRgb)
+        .toUpper();
 }
 
 QList<StepInput> apply_step(const QList<StepInput>& inputs, const RecipeStep& step) {

@@ -29,11 +29,20 @@ struct StepInput {
 QList<StepInput> apply_step(const QList<StepInput>& inputs, const RecipeStep& step);
 
 // Derives new spectra from the spectra in the window's order: one for each with an operation that
-// does not combine, one of them all with one that does. Each takes its kind, settings, timestamp
-// and colour from its (first) source and a name saying what was done ("Sample 1 (smoothed)").
+// does not combine, one of them all with one that does. Each takes its kind, settings and
+// timestamp from its (first) source, a colour of its own (derived_colour) and a name saying what
+// was done ("Sample 1 (smoothed)").
 // Spectra that are combined must have been derived by the same steps (their sources are
 // combined), so that the recipe stays one chain of steps from measured sources.
 QList<SpectrumPtr> derive_spectra(const QList<SpectrumPtr>& spectra, const RecipeStep& step);
+
+// The colour ("#RRGGBB", as the details panel writes a colour) of what `operation` derives from a
+// spectrum of colour `source`: the source's hue turned by a step of its own for each operation, at
+// the source's saturation and lightness, so that a result is told apart from its source and from
+// what other operations make of it. It depends on nothing else, so that the window and the command
+// line colour (and write) a result alike; a grey or unreadable source colour gives a fully coloured
+// result.
+QString derived_colour(const QString& source, ProcessingOperation operation);
 
 // Recomputes a derived spectrum from its sources, given in the recipe's order: what the recipe's
 // steps give applied to them, named, coloured and dated as derive_spectra names, colours and dates

@@ -46,7 +46,8 @@ MeasurementPresenter::MeasurementPresenter(MeasurementTab* view, QThreadPool* th
                                                view->plot_view->rate_lines, thread_pool, this)),
       scan_run(
           new ScanRunPresenter(view, thread_pool, list_presenter, plot_presenter, &journals, this)),
-      import(new SpectrumImport(thread_pool, list_presenter->list_model, this)) {
+      import(new SpectrumImport(thread_pool, list_presenter->list_model, this)),
+      thread_pool_(thread_pool) {
     _connectView();
     _connectScanRun();
     _connectImport();
@@ -207,7 +208,7 @@ void MeasurementPresenter::updateTheme(const QString& theme) {
 }
 
 void MeasurementPresenter::attachProcessMenu(ProcessMenu* menu) {
-    processing_presenter = new ProcessingPresenter(menu, list_presenter, view, this);
+    processing_presenter = new ProcessingPresenter(menu, list_presenter, thread_pool_, view, this);
     connect(processing_presenter, &ProcessingPresenter::warning_signal, this,
             &MeasurementPresenter::warning_signal);
     connect(processing_presenter, &ProcessingPresenter::derived_signal, this,

@@ -86,6 +86,7 @@ public:
     MeasurePlotPresenter* plotPresenter() const { return plot_presenter; }
     RateWindowsPresenter* ratesPresenter() const { return rates_presenter; }
     ScanRunPresenter* scanRun() const { return scan_run; }
+    ProcessingPresenter* processingPresenter() const { return processing_presenter; }
     // The bar of the chosen type, which the next scan is read from.
     MeasurementToolBar* currentBar() const;
 
@@ -127,6 +128,8 @@ private:
     ScanRunPresenter* const scan_run;
     SpectrumImport* const import;
     ProcessingPresenter* processing_presenter = nullptr; // once the menu is attached
+    // Where the processing presenter runs its derivations.
+    QThreadPool* const thread_pool_;
     // The digits of the measured value in the cursor readout: those of the kind on show.
     ReadoutDigits readout_ = measurement_kinds().first().readout;
 };

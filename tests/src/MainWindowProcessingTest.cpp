@@ -7,10 +7,12 @@
 #include "models/SavedScanFile.h"
 #include "models/SpectrumFileReader.h"
 #include "models/SpectrumProcessing.h"
+#include "models/data_models/TraceSettings.h"
 #include "models/settings/SettingsStore.h"
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurementListPresenter.h"
+#include "presenters/measurement_presenters/ProcessingPresenter.h"
 #include "simulator/InstrumentSimulator.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
@@ -24,6 +26,7 @@
 #include "views/measurement_views/ProcessingDialog.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/MeasurementTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -32,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -41,6 +45,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace test_support;
 
@@ -88,6 +94,7 @@ protected:
     MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
     QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
     ProcessMenu* menu() const { return window->menu_bar_view->process_menu; }
+    ProcessingPresenter* processing() const { return presenter()->processingPresenter(); }
 
     SpectrumPtr measure() {
         window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
@@ -126,6 +133,8 @@ protected:
             dialog->buttons->button(QDialogButtonBox::Ok)->click();
         });
         entry->trigger();
+        // The derivation runs on the pool; its result is listed before it counts as done.
+        EXPECT_TRUE(waitUntil([&] { return !processing()->isProcessing(); }));
         return spectra().mid(before);
     }
 
@@ -163,6 +172,9 @@ TEST_F(MainWindowProcessing, SmoothThenDifferentiateSaveReopenAndTheCommandLineA
     EXPECT_EQ(result->origin->sources.size(), 1);
     EXPECT_EQ(result->origin->sources[0].sha256, measured->file_sha256);
     EXPECT_EQ(result->origin->steps.size(), 2);
+    // Each result has a colour of its own, told apart from its source's.
+    EXPECT_NE(smoothed.front()->colour, measured->colour);
+    EXPECT_NE(result->colour, smoothed.front()->colour);
 
     // The details panel shows the recipe, and its accessible text holds it too.
     select({result});
@@ -248,6 +260,63 @@ TEST_F(MainWindowProcessing, ARefusedOperationWarnsWithTheReasonAndAddsNothing) 
     EXPECT_TRUE(answerer.texts.last().contains("Select the spectra"));
 }
 
+// The derivation runs on the pool on copies of the sources taken when it is asked for: the
+// entries are disabled until its result is back, an entry triggered meanwhile does nothing, and
+// a source edited meanwhile does not change the result.
+TEST_F(MainWindowProcessing, ProcessingRunsOnACopyWithTheEntriesDisabledUntilItsResult) {
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    QList<SpectrumPtr> replicates{measured};
+    for (int i = 1; i <= 3; ++i) {
+        auto replicate = std::make_shared<Spectrum>(*measured);
+        replicate->name = QString("Replicate %1").arg(i);
+        replicate->index = 100 + i;
+        for (double& value : replicate->values)
+            value *= 1.0 + 0.1 * i;
+        replicates << replicate;
+    }
+    list()->addSpectra(replicates.mid(1), false);
+    QList<SpectrumPtr> copies;
+    for (const SpectrumPtr& spectrum : replicates)
+        copies << std::make_shared<Spectrum>(*spectrum);
+    const SpectrumPtr expected =
+        derive_spectra(copies, RecipeStep{ProcessingOperation::Mean, {}}).front();
+
+    const qsizetype before = spectra().size();
+    select(replicates);
+    menu()->mean_action->trigger();
+    ASSERT_TRUE(processing()->isProcessing());
+    for (QAction* entry : {menu()->mean_action, menu()->smooth_action, menu()->ratio_action})
+        EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+    menu()->standard_deviation_action->trigger(); // disabled: nothing happens
+    for (const SpectrumPtr& spectrum : replicates)
+        spectrum->values.fill(-1.0); // as if edited while the task runs
+    ASSERT_TRUE(waitUntil([&] { return !processing()->isProcessing(); }));
+    EXPECT_TRUE(menu()->mean_action->isEnabled());
+    EXPECT_TRUE(menu()->smooth_action->isEnabled());
+    ASSERT_EQ(spectra().size(), before + 1);
+    EXPECT_EQ(spectra().last()->values, expected->values);
+    EXPECT_EQ(spectra().last()->name, expected->name);
+}
+
+// The list's context menu offers the Process menu itself, whose entries work from there.
+TEST_F(MainWindowProcessing, TheListsContextMenuOffersTheProcessEntries) {
+    const SpectrumPtr measured = measure();
+    ASSERT_TRUE(measured);
+    select({measured});
+    const std::unique_ptr<QMenu> context = tab()->list_view->makeListMenu();
+    QMenu* offered = nullptr;
+    for (QAction* entry : context->actions())
+        if (entry->menu())
+            offered = qobject_cast<QMenu*>(entry->menu());
+    ASSERT_EQ(offered, menu());
+    const QList<QAction*> entries = offered->actions();
+    ASSERT_TRUE(entries.contains(menu()->smooth_action));
+    const QList<SpectrumPtr> smoothed = process(menu()->smooth_action, [](ProcessingDialog*) {});
+    ASSERT_EQ(smoothed.size(), 1);
+    EXPECT_TRUE(smoothed.front()->name.contains("smoothed"));
+}
+
 // The dialogs' fields have names for assistive technology and keep to their limits, and their
 // pictures are taken in both themes when asked for.
 TEST_F(MainWindowProcessing, DialogFieldsAreNamedAndBounded) {
@@ -279,10 +348,37 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
         GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
     const SpectrumPtr measured = measure();
     ASSERT_TRUE(measured);
+    // A trace too, for its rate panel and range lines.
+    const SpectrumPtr fading = makeSpectrum("Absorbance Kinetics", 90, 0, 60);
+    fading->settings = trace_settings("Absorbance Kinetics", 500, 1, 60);
+    for (qsizetype i = 0; i < fading->values.size(); ++i)
+        fading->values[i] = 0.2 + 0.8 * std::exp(-0.04 * fading->wavelengths[i]);
+    list()->addSpectra({fading}, false);
+    // Peaks at the top of the plot and at its left and right edges, labelled.
+    const SpectrumPtr ripples = makeSpectrum("Absorbance", 91, 400, 440);
+    for (qsizetype i = 0; i < ripples->values.size(); ++i)
+        ripples->values[i] =
+            10.0 + 10.0 * std::cos(2 * M_PI * (ripples->wavelengths[i] - 402) / 18);
+    list()->addSpectra({ripples}, false);
+    list()->setSelected(ripples->index.value());
+    {
+        ModalAnswerer answerer;
+        answerer.answerNext([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); });
+        tab()->list_view->find_peaks_action->trigger();
+    }
+    ASSERT_TRUE(ripples->peaks);
+    ASSERT_EQ(ripples->peaks->found.size(), 3u);
     window->resize(1600, 1000);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // With no theme saved the window starts with the platform's palette and no style sheet: one
+    // switch applies a theme of the program's own, and each picture is then taken in the theme
+    // its name says.
+    window->menu_bar_view->theme_action->trigger();
     for (const QString& theme : {QString("dark"), QString("light")}) {
+        if (window->theme() != theme)
+            window->menu_bar_view->theme_action->trigger();
+        ASSERT_EQ(window->theme(), theme);
         select({measured});
         const QList<SpectrumPtr> smoothed = process(
             menu()->smooth_action, [](ProcessingDialog*) {}, "process-smooth-" + theme);
@@ -291,9 +387,12 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
         process(
             menu()->baseline_action, [](ProcessingDialog* d) { d->line_choice->setChecked(true); },
             "process-baseline-" + theme);
-        list()->setSelected(static_cast<int>(spectra().size() - 1));
+        list()->setSelected(spectra().last()->index.value());
         QCoreApplication::processEvents();
         picture(window.get(), "process-window-" + theme);
-        window->menu_bar_view->theme_action->trigger();
+        select({fading});
+        list()->setSelected(fading->index.value());
+        QCoreApplication::processEvents();
+        picture(window.get(), "trace-window-" + theme);
     }
 }

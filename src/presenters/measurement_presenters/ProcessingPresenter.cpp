@@ -8,16 +8,49 @@
 #include "views/measurement_views/ProcessingDialog.h"
 
 #include "TavrelCommon/Errors.h"
+#include "util/ThreadWorker.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// Each spectrum on its own for an operation that does not combine, so that one that cannot be
+// processed names itself.
+ProcessingOutcome derive(const QList<SpectrumPtr>& spectra, const RecipeStep& step) {
+    ProcessingOutcome outcome;
+    try {
+        if (operation_info(step.operation).combines)
+            outcome.spectra = derive_spectra(spectra, step);
+        else
+            for (const SpectrumPtr& spectrum : spectra)
+                outcome.spectra << derive_spectra({spectrum}, step);
+    } catch (const ValueError& error) {
+        outcome.spectra.clear();
+        outcome.refused = error.message();
+    }
+    return outcome;
+}
+
+// A copy of the spectrum for a task to read while the list's own may be edited: without its
+// reference, which a derivation does not read and the list may change.
+SpectrumPtr snapshot(const Spectrum& spectrum) {
+    auto copy = std::make_shared<Spectrum>(spectrum);
+    copy->reference.reset();
+    return copy;
+}
+
+} // namespace
+
 ProcessingPresenter::ProcessingPresenter(ProcessMenu* menu,
                                          MeasurementListPresenter* list_presenter,
-                                         QWidget* dialog_parent, QObject* parent)
-    : QObject(parent), list_presenter_(list_presenter), dialog_parent_(dialog_parent) {
+                                         QThreadPool* pool, QWidget* dialog_parent, QObject* parent)
+    : QObject(parent), menu_(menu), list_presenter_(list_presenter), pool_(pool),
+      dialog_parent_(dialog_parent) {
     using Kind = ProcessingDialog::Kind;
     const auto ask = [this](Kind kind) { return [this, kind] { _ask(static_cast<int>(kind)); }; };
     connect(menu->smooth_action, &QAction::triggered, this, ask(Kind::Smooth));
@@ -82,17 +115,29 @@ void ProcessingPresenter::_combine(ProcessingOperation operation) {
 }
 
 void ProcessingPresenter::_derive(const QList<SpectrumPtr>& spectra, const RecipeStep& step) {
-    QList<SpectrumPtr> derived;
-    try {
-        if (operation_info(step.operation).combines)
-            derived = derive_spectra(spectra, step);
-        else
-            // Each spectrum on its own, so that one that cannot be processed names itself.
-            for (const SpectrumPtr& spectrum : spectra)
-                derived << derive_spectra({spectrum}, step);
-    } catch (const ValueError& error) {
-        emit warning_signal(tr(REFUSED).arg(error.message()));
-        return;
-    }
-    emit derived_signal(derived);
+    if (processing_)
+        return; // the entries are disabled meanwhile
+    QList<SpectrumPtr> copies;
+    for (const SpectrumPtr& spectrum : spectra)
+        copies << snapshot(*spectrum);
+    _setProcessing(true);
+    auto* worker = new Worker([copies, step] { return derive(copies, step); });
+    connect(worker->worker_signals.get(), &WorkerSignals::result, this,
+            [this](const QVariant& result) { _finished(result.value<ProcessingOutcome>()); });
+    connect(worker->worker_signals.get(), &WorkerSignals::finished, this,
+            [this] { _setProcessing(false); });
+    pool_->start(worker);
+}
+
+void ProcessingPresenter::_finished(const ProcessingOutcome& outcome) {
+    if (!outcome.refused.isEmpty())
+        emit warning_signal(tr(REFUSED).arg(outcome.refused));
+    else
+        emit derived_signal(outcome.spectra);
+}
+
+void ProcessingPresenter::_setProcessing(bool processing) {
+    processing_ = processing;
+    for (QAction* action : menu_->actions())
+        action->setEnabled(!processing);
 }

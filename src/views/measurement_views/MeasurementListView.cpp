@@ -242,8 +242,9 @@ QString MeasurementListSideBar::showSaveDialog(const QString& starting_dir) {
     return QFileDialog::getExistingDirectory(this, tr("Save Plot Data"), starting_dir);
 }
 
-void MeasurementListSideBar::_listMenu(const QPoint& position) {
-    QMenu menu(this);
+std::unique_ptr<QMenu> MeasurementListSideBar::makeListMenu() {
+    auto owned = std::make_unique<QMenu>(this);
+    QMenu& menu = *owned;
     const QColor colour = default_icon_colour();
     const auto add = [&](const char* icon, const QString& text, QKeySequence::StandardKey key,
                          QAction* target) {
@@ -264,7 +265,15 @@ void MeasurementListSideBar::_listMenu(const QPoint& position) {
     menu.addActions({find_peaks_action, copy_peaks_action, clear_peaks_action});
     menu.addSeparator();
     menu.addAction(export_action);
-    menu.exec(list_view->viewport()->mapToGlobal(position));
+    if (process_menu_) {
+        menu.addSeparator();
+        menu.addMenu(process_menu_);
+    }
+    return owned;
+}
+
+void MeasurementListSideBar::_listMenu(const QPoint& position) {
+    makeListMenu()->exec(list_view->viewport()->mapToGlobal(position));
 }
 
 void MeasurementListSideBar::_tableMenu(const QPoint& position) {

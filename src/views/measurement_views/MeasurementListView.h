@@ -4,8 +4,11 @@
 
 #include <QGroupBox>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 
+#include <memory>
 #include <optional>
 
 class DetailsView;
@@ -71,6 +74,11 @@ public:
     // The JCAMP-DX file to write, starting at `suggested`; empty when cancelled. The dialog asks
     // before an existing file is chosen.
     QString showExportDialog(const QString& suggested);
+    // The menu of derived spectra (the menu bar's Process menu), offered in the list's context
+    // menu too, with the very same entries.
+    void setProcessMenu(QMenu* menu) { process_menu_ = menu; }
+    // The list's context menu, as the right mouse button opens it.
+    std::unique_ptr<QMenu> makeListMenu();
 
     QMainWindow* central_widget;
     ListToolBar* list_tool_bar;
@@ -104,4 +112,6 @@ private:
     void _tableMenu(const QPoint& position);
     // A "Copy" entry, showing the Copy key, that emits `copy`.
     void _addCopyEntry(QMenu& menu, void (MeasurementListSideBar::*copy)());
+
+    QPointer<QMenu> process_menu_;
 };

@@ -7,8 +7,10 @@
 #include "TavrelProcessing/SavitzkyGolay.h"
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,30 @@ TEST(SpectrumProcessing, ChangedAndUnsavedSourcesAreNamed) {
     ASSERT_EQ(changes.size(), 1);
     EXPECT_TRUE(changes[0].startsWith("source 2 \"Saved\" has changed since"));
     EXPECT_EQ(recipe_source_changes(*difference->origin, {saved}).size(), 1);
+}
+
+// A derived spectrum has a colour of its own, apart from its source's and from what another
+// operation makes of the same source; a chain turns it again; the same recipe gives the same
+// colour, so that a recomputed file is the same; grey and unreadable colours give a colour too.
+TEST(SpectrumProcessing, ADerivedSpectrumHasAColourOfItsOwn) {
+    const SpectrumPtr source = measured("Sample", 1.0);
+    const SpectrumPtr smoothed = derive_spectra({source}, SMOOTH).front();
+    const SpectrumPtr derivative = derive_spectra({smoothed}, FIRST_DERIVATIVE).front();
+    const SpectrumPtr direct = derive_spectra({source}, FIRST_DERIVATIVE).front();
+    const QStringList colours{source->colour, smoothed->colour, derivative->colour, direct->colour};
+    EXPECT_EQ(QSet<QString>(colours.begin(), colours.end()).size(), colours.size())
+        << colours.join(" ").toStdString();
+    EXPECT_EQ(source->colour, "#336699"); // untouched
+    EXPECT_EQ(apply_recipe({source}, {SMOOTH, FIRST_DERIVATIVE})->colour, derivative->colour);
+    // The source's saturation and lightness are kept.
+    EXPECT_EQ(QColor(smoothed->colour).hslSaturation(), QColor(source->colour).hslSaturation());
+    EXPECT_NEAR(QColor(smoothed->colour).lightness(), QColor(source->colour).lightness(), 1);
+
+    for (const QString& colour :
+         {QString("#000000"), QString("#808080"), QString("not a colour")}) {
+        const QString derived = derived_colour(colour, ProcessingOperation::Mean);
+        SCOPED_TRACE(colour.toStdString());
+        EXPECT_TRUE(QColor::fromString(derived).isValid());
+        EXPECT_GT(QColor(derived).hslSaturation(), 100);
+    }
 }
