@@ -231,7 +231,11 @@ void MainWindow::writeWindowConfig() {
 
 void MainWindow::setTheme() {
     log_message(logger(), QString("Setting UI stylesheet to %1").arg(theme_));
-    if (theme_ == LIGHT_THEME) {
+    // The start sequence has already applied the saved theme: a second restyle of every widget
+    // would only slow the start.
+    if (theme_is_applied(application(), theme_)) {
+        log_message(logger(), "The theme is already applied");
+    } else if (theme_ == LIGHT_THEME) {
         apply_light_theme(application());
     } else if (theme_ == DARK_THEME) {
         apply_dark_theme(application());

@@ -9,6 +9,7 @@
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/ProgramFonts.h"
 #include "TavrelWidgets/Themes.h"
+#include "models/settings/WindowSettings.h"
 #include "presenters/ToolBarPresenter.h"
 #include "simulator/InstrumentSimulator.h"
 #include "util/Defaults.h"
@@ -243,6 +244,15 @@ int start_application(int& argc, char** argv) {
 }
 
 QString apply_startup_theme(QApplication& app) {
+    const std::optional<QString> saved = WindowSettings().theme();
+    if (saved == LIGHT_THEME) {
+        apply_light_theme(app);
+        return LIGHT_THEME;
+    }
+    if (saved == DARK_THEME) {
+        apply_dark_theme(app);
+        return DARK_THEME;
+    }
     if (prefers_light_theme(QApplication::palette())) {
         apply_light_theme(app);
         return LIGHT_THEME;

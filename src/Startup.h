@@ -39,8 +39,9 @@ SplashScreen create_splash_screen();
 constexpr int LOADING_STEPS = 21;
 void run_loading_steps(QProgressBar& progress_bar);
 
-// Applies the theme that suits the application palette as it is now (the desktop's colour
-// scheme) and returns its name.
+// Applies the theme saved by the last session or, on a first start, the one that suits the
+// application palette as it is now (the desktop's colour scheme), and returns its name. The main
+// window finds it applied and does not restyle the application again.
 QString apply_startup_theme(QApplication& app);
 
 // The handler of every failure that nothing else handles, on any thread: report on standard

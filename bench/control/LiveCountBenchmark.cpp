@@ -81,7 +81,7 @@ void BM_LiveCounts(benchmark::State& state) {
     const int seconds = qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("LUMIVANE_BENCH_SECONDS")
                             : 5;
-    FrameMeter frames(view.absorb_pd->plot_widget->signal_plot->canvas());
+    FrameMeter frames(view.absorb_pd->plot_widget->signalPlot()->canvas());
     long long read_total = 0;
     long long shown_total = 0;
     long long backlog = 0;

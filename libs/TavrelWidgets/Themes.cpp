@@ -29,6 +29,10 @@ QPalette buildPalette(const std::vector<RoleColour>& roles,
     return palette;
 }
 
+// The application properties that record the theme last applied and the palette it set.
+constexpr const char* APPLIED_THEME = "tavrel_applied_theme";
+constexpr const char* APPLIED_PALETTE = "tavrel_applied_palette";
+
 void applyBaseTheme(QApplication& app, const QString& stylesheet) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QFile file(stylesheet);
@@ -36,6 +40,11 @@ void applyBaseTheme(QApplication& app, const QString& stylesheet) {
         throw ValueError(QString("Cannot read the style sheet %1").arg(stylesheet));
     app.setStyleSheet(QString::fromUtf8(file.readAll()));
     file.close();
+}
+
+void recordTheme(QApplication& app, const QString& theme) {
+    app.setProperty(APPLIED_THEME, theme);
+    app.setProperty(APPLIED_PALETTE, QApplication::palette().cacheKey());
 }
 
 } // namespace
@@ -109,11 +118,18 @@ QPalette light_palette() {
 void apply_dark_theme(QApplication& app) {
     QApplication::setPalette(dark_palette());
     applyBaseTheme(app, resource_names::DARK_STYLESHEET);
+    recordTheme(app, DARK_THEME);
 }
 
 void apply_light_theme(QApplication& app) {
     QApplication::setPalette(light_palette());
     applyBaseTheme(app, resource_names::LIGHT_STYLESHEET);
+    recordTheme(app, LIGHT_THEME);
+}
+
+bool theme_is_applied(const QApplication& app, const QString& theme) {
+    return app.property(APPLIED_THEME).toString() == theme && !app.styleSheet().isEmpty() &&
+           app.property(APPLIED_PALETTE).toLongLong() == QApplication::palette().cacheKey();
 }
 
 bool prefers_light_theme(const QPalette& palette) {

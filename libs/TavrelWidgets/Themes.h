@@ -19,6 +19,10 @@ QPalette light_palette();
 // Set the theme's palette on the application, the "Fusion" style and the theme's style sheet.
 void apply_dark_theme(QApplication& app);
 void apply_light_theme(QApplication& app);
+// Whether `theme` is what the application shows now: applied by one of the two functions above,
+// and neither its palette nor its style sheet replaced since. Restyling a whole application is
+// costly; a caller that is about to apply a theme checks this first.
+bool theme_is_applied(const QApplication& app, const QString& theme);
 
 // The start-up rule: a palette whose window text is darker (lower lightness) than its window
 // asks for the light theme; otherwise, equal lightness included, the dark theme suits it.

@@ -110,6 +110,23 @@ TEST_F(ThemesTest, ApplyingAThemeSetsPaletteFusionStyleAndStyleSheet) {
     EXPECT_EQ(app.styleSheet(), resourceText(":/dark-stylesheet"));
 }
 
+TEST_F(ThemesTest, AThemeCountsAsAppliedUntilItsPaletteOrStyleSheetIsReplaced) {
+    auto& app = application();
+    EXPECT_FALSE(theme_is_applied(app, DARK_THEME));
+    apply_dark_theme(app);
+    EXPECT_TRUE(theme_is_applied(app, DARK_THEME));
+    EXPECT_FALSE(theme_is_applied(app, LIGHT_THEME));
+    EXPECT_FALSE(theme_is_applied(app, QString()));
+
+    app.setStyleSheet({});
+    EXPECT_FALSE(theme_is_applied(app, DARK_THEME));
+    apply_light_theme(app);
+    EXPECT_TRUE(theme_is_applied(app, LIGHT_THEME));
+    QApplication::setPalette(dark_palette()); // another palette under the light style sheet
+    EXPECT_FALSE(theme_is_applied(app, LIGHT_THEME));
+    EXPECT_FALSE(theme_is_applied(app, DARK_THEME));
+}
+
 TEST_F(ThemesTest, StartUpRulePicksTheThemeWhosePaletteIsInForce) {
     EXPECT_FALSE(prefers_light_theme(dark_palette()));
     EXPECT_TRUE(prefers_light_theme(light_palette()));

@@ -5,6 +5,7 @@
 #include "presenters/ControlPresenter.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/control_presenters/PhotodetectorPresenter.h"
+#include "util/Defaults.h"
 #include "util/UtilityFunctions.h"
 #include "views/MainView.h"
 #include "views/StatusBarView.h"
@@ -21,6 +22,9 @@
 #include "support/TestSupport.h"
 
 #include "TavrelPlotWidgets/InfiniteLine.h"
+#include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/RollingSeries.h"
+#include "TavrelPlotWidgets/SingleYPlot.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 
@@ -348,6 +352,38 @@ TEST_F(PhotometerMainWindowControl, APhotometerShowsOnlyTheAbsorptionSide) {
 // The wavelength display's sizes come from the style sheet of each theme; a narrow column keeps
 // the wavelength field on the toolbar, not in its overflow menu; the cross-hair waits for the
 // cursor.
+TEST_F(MainWindowControl, PlotsAreBuiltWhenTheTabIsFirstShownWithWhatWasChosenBefore) {
+    const TavrelFluorometerDetails device = instrument.device();
+    window = std::make_unique<MainWindow>([device] {
+        return FluorometerMap{{device.address, device}};
+    });
+    EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
+    DataPlotWidget* plot = tab()->absorb_pd->plot_widget;
+    EXPECT_FALSE(plot->plotBuilt());
+    EXPECT_FALSE(tab()->emit_pd->plot_widget->plotBuilt());
+
+    // Chosen while the tab was never shown (connected, so its buttons work): the other theme, and
+    // no grid.
+    ASSERT_TRUE(waitForWorker());
+    EXPECT_FALSE(plot->plotBuilt());
+    const QString theme = window->theme() == "dark" ? "light" : "dark";
+    window->toggleTheme();
+    tab()->absorb_pd->plot_control->grid_button->click();
+    window->main_view->setCurrentWidget(tab());
+
+    ASSERT_TRUE(plot->plotBuilt());
+    EXPECT_FALSE(plot->signalPlot()->isGridShown(Qt::Horizontal));
+    EXPECT_EQ(plot->dataCurve()->pen().color(), QColor(Defaults::PD_LINE_COLOUR.value(theme)));
+    ASSERT_TRUE(plot->dataCurve()->series());
+
+    // Counts read after the first show reach the built curve.
+    tab()->absorb_pd->plot_control->play_pause_button->click();
+    EXPECT_TRUE(waitUntil([&] {
+        absorb()->flushPlot();
+        return plot->dataCurve()->series()->size() > 0;
+    }));
+}
+
 TEST_F(MainWindowControl, LooksHoldInBothThemesAndInANarrowColumn) {
     // The window starts in the dark theme and is switched to the light one.
     open_settings().setValue("src.MainWindow/theme", "dark");
@@ -373,9 +409,9 @@ TEST_F(MainWindowControl, LooksHoldInBothThemesAndInANarrowColumn) {
     EXPECT_GE(tab()->input_mc->width(), inputBar()->sizeHint().width());
 
     DataPlotWidget* plot = tab()->absorb_pd->plot_widget;
-    EXPECT_FALSE(plot->v_line->isVisible());
-    EXPECT_FALSE(plot->h_line->isVisible());
+    EXPECT_FALSE(plot->vLine()->isVisible());
+    EXPECT_FALSE(plot->hLine()->isVisible());
     emit plot->cursor_signal({3.2, 40.0});
-    EXPECT_TRUE(plot->v_line->isVisible());
-    EXPECT_EQ(plot->v_line->pos(), 3.2);
+    EXPECT_TRUE(plot->vLine()->isVisible());
+    EXPECT_EQ(plot->vLine()->pos(), 3.2);
 }

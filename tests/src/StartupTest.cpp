@@ -1,9 +1,13 @@
 #include "Startup.h"
 
+#include "MainWindow.h"
+
 #include "TavrelCommon/Errors.h"
 #include "TavrelCommon/Logging.h"
 #include "TavrelWidgets/ErrorDialog.h"
 #include "TavrelWidgets/Themes.h"
+#include "models/settings/SettingsStore.h"
+#include "models/settings/WindowSettings.h"
 #include "support/TestSupport.h"
 #include "util/Defaults.h"
 #include "util/TaskPool.h"
@@ -20,8 +24,9 @@
 
 #include <gtest/gtest.h>
 
-TEST(StartupTheme, FollowsTheLightnessOfTheDesktopPalette) {
+TEST(StartupTheme, FollowsTheLightnessOfTheDesktopPaletteOnAFirstStart) {
     auto& app = *qApp;
+    open_settings().clear(); // no saved theme
     const QPalette desktop = QApplication::palette();
     auto scheme = [](const char* text, const char* window) {
         QPalette palette;
@@ -45,6 +50,36 @@ TEST(StartupTheme, FollowsTheLightnessOfTheDesktopPalette) {
         EXPECT_EQ(QApplication::palette().color(QPalette::Window),
                   expected.color(QPalette::Window));
     }
+    app.setStyleSheet({});
+    QApplication::setPalette(desktop);
+}
+
+TEST(StartupTheme, TheSavedThemeIsAppliedOnceBeforeTheWindowIsBuilt) {
+    auto& app = *qApp;
+    const QPalette desktop = QApplication::palette();
+    struct Case {
+        QPalette desktop;
+        QString saved;
+    };
+    // The saved theme wins over the desktop's, whichever way round they are.
+    const Case cases[] = {{dark_palette(), LIGHT_THEME}, {light_palette(), DARK_THEME}};
+    for (const Case& c : cases) {
+        open_settings().clear();
+        WindowSettings().setTheme(c.saved);
+        QApplication::setPalette(c.desktop);
+        EXPECT_EQ(startup::apply_startup_theme(app), c.saved);
+        EXPECT_TRUE(theme_is_applied(app, c.saved));
+        const qint64 styled = QApplication::palette().cacheKey();
+        const QString sheet = app.styleSheet();
+        {
+            MainWindow window;
+            EXPECT_EQ(window.theme(), c.saved);
+            // Not restyled a second time: the palette the start applied is still the same one.
+            EXPECT_EQ(QApplication::palette().cacheKey(), styled);
+            EXPECT_EQ(app.styleSheet(), sheet);
+        }
+    }
+    open_settings().clear();
     app.setStyleSheet({});
     QApplication::setPalette(desktop);
 }

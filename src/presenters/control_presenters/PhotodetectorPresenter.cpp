@@ -33,7 +33,7 @@ PhotodetectorPresenter::PhotodetectorPresenter(PhotodetectorWidget* view, QObjec
           PLOT_UPDATES_PER_SECOND, [this] { _redrawPlot(); }, this)),
       recorder_(new SavedFilesRecorder(this)),
       logger_(get_logger("src.presenters.control_presenters.PhotodetectorPresenter")) {
-    plot_view->data_curve->setSeries(plotted_);
+    plot_view->setSeries(plotted_);
     _showGrid(control_view->grid_button->isChecked());
     _connectView();
 }
@@ -89,7 +89,7 @@ void PhotodetectorPresenter::_redrawPlot() {
     if (!plot_stale_)
         return;
     plot_stale_ = false;
-    plot_view->data_curve->seriesChanged();
+    plot_view->seriesChanged();
 }
 
 void PhotodetectorPresenter::flushPlot() {
@@ -100,7 +100,7 @@ void PhotodetectorPresenter::resetDisplay(bool new_device, bool temp_comp) {
     signal_data_.clear();
     plotted_->clear();
     plot_stale_ = false;
-    plot_view->data_curve->seriesChanged();
+    plot_view->seriesChanged();
     max_count_ = MAX_SENTINEL;
     min_count_ = MIN_SENTINEL;
     for (CountLCD* lcd : {data_view->measure_lcd, data_view->max_lcd, data_view->min_lcd})
@@ -136,7 +136,7 @@ void PhotodetectorPresenter::_changeBufferLength() {
 }
 
 void PhotodetectorPresenter::_showGrid(bool shown) {
-    plot_view->signal_plot->showGrid(shown, shown);
+    plot_view->showGrid(shown);
 }
 
 void PhotodetectorPresenter::newCursorPosition(const QList<double>& coordinates) {

@@ -37,7 +37,7 @@ protected:
     // The curve's points: x, or y when `y`.
     QVector<double> plotted(bool y = true) {
         presenter.flushPlot();
-        const RollingSeries& series = *view.plot_widget->data_curve->series();
+        const RollingSeries& series = *view.plot_widget->dataCurve()->series();
         QVector<double> values;
         for (std::size_t i = 0; i < series.size(); ++i)
             values.append(y ? series.y(i) : series.x(i));
@@ -110,13 +110,13 @@ TEST_F(PhotodetectorPanel, CursorSnapsToTheHeldPointOnItsRight) {
     presenter.flushPlot();
     // With no counts held the cross-hair follows the cursor.
     presenter.newCursorPosition({3.7, 55.5});
-    EXPECT_EQ(view.plot_widget->v_line->pos(), 3.7);
+    EXPECT_EQ(view.plot_widget->vLine()->pos(), 3.7);
     receive({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
     for (const Case& c : {Case{"between3and4", 3.7, 1, 4, 40}, Case{"beforeFirst", 0.5, 5, 0.5, 5},
                           Case{"pastLast", 10.2, 7.9, 10.2, 7.9}, Case{"onFirst", 1.0, 3, 2, 20}}) {
         presenter.newCursorPosition({c.x, c.y});
-        EXPECT_EQ(view.plot_widget->v_line->pos(), c.expected_x) << c.name;
-        EXPECT_EQ(view.plot_widget->h_line->pos(), c.expected_y) << c.name;
+        EXPECT_EQ(view.plot_widget->vLine()->pos(), c.expected_x) << c.name;
+        EXPECT_EQ(view.plot_widget->hLine()->pos(), c.expected_y) << c.name;
         EXPECT_EQ(lcd(view.data_display->cursor_lcd), static_cast<int>(c.expected_y)) << c.name;
     }
 }
@@ -267,7 +267,7 @@ TEST_F(PhotodetectorPanel, ButtonsReportUserClicksOnly) {
     EXPECT_EQ(presenter.signal_data().size(), 0u);
 
     view.plot_control->grid_button->click();
-    EXPECT_FALSE(view.plot_widget->signal_plot->isGridShown(Qt::Horizontal));
+    EXPECT_FALSE(view.plot_widget->signalPlot()->isGridShown(Qt::Horizontal));
 }
 
 TEST(FilterSuffix, OnlyMissingSuffixesAreAdded) {

@@ -62,39 +62,95 @@ DataDisplay::DataDisplay(QWidget* parent)
     }
 }
 
-DataPlotWidget::DataPlotWidget(QWidget* parent)
-    : QGroupBox(parent),
-      signal_plot(new SingleYPlot({.y_label = "Counts", .enable_menu = true}, this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(signal_plot);
-    data_curve = signal_plot->main_view()->addCurve();
-    h_line = signal_plot->main_view()->addInfiniteLine(Qt::Horizontal, 0, QPen(), true);
-    v_line = signal_plot->main_view()->addInfiniteLine(Qt::Vertical, 0, QPen(), true);
-    h_line->setVisible(false);
-    v_line->setVisible(false);
-    connect(signal_plot, &SingleYPlot::coord_signal, this, &DataPlotWidget::cursor_signal);
-    setPlotColours("dark");
+DataPlotWidget::DataPlotWidget(QWidget* parent) : QGroupBox(parent) {
+    new QVBoxLayout(this);
+}
+
+void DataPlotWidget::showEvent(QShowEvent* event) {
+    _buildPlot();
+    QGroupBox::showEvent(event);
+}
+
+void DataPlotWidget::_buildPlot() {
+    if (signal_plot_)
+        return;
+    signal_plot_ = new SingleYPlot({.y_label = "Counts", .enable_menu = true}, this);
+    layout()->addWidget(signal_plot_);
+    data_curve_ = signal_plot_->main_view()->addCurve();
+    h_line_ = signal_plot_->main_view()->addInfiniteLine(Qt::Horizontal, 0, QPen(), true);
+    v_line_ = signal_plot_->main_view()->addInfiniteLine(Qt::Vertical, 0, QPen(), true);
+    h_line_->setVisible(false);
+    v_line_->setVisible(false);
+    connect(signal_plot_, &SingleYPlot::coord_signal, this, &DataPlotWidget::cursor_signal);
+    if (series_)
+        data_curve_->setSeries(series_);
+    signal_plot_->showGrid(grid_shown_, grid_shown_);
+    _applyColours();
+}
+
+SingleYPlot* DataPlotWidget::signalPlot() {
+    _buildPlot();
+    return signal_plot_;
+}
+
+PlotCurve* DataPlotWidget::dataCurve() {
+    _buildPlot();
+    return data_curve_;
+}
+
+InfiniteLine* DataPlotWidget::hLine() {
+    _buildPlot();
+    return h_line_;
+}
+
+InfiniteLine* DataPlotWidget::vLine() {
+    _buildPlot();
+    return v_line_;
+}
+
+void DataPlotWidget::setSeries(std::shared_ptr<const RollingSeries> series) {
+    series_ = std::move(series);
+    if (data_curve_)
+        data_curve_->setSeries(series_);
+}
+
+void DataPlotWidget::seriesChanged() {
+    if (data_curve_)
+        data_curve_->seriesChanged();
+}
+
+void DataPlotWidget::showGrid(bool shown) {
+    grid_shown_ = shown;
+    if (signal_plot_)
+        signal_plot_->showGrid(shown, shown);
 }
 
 void DataPlotWidget::moveCrossHair(double x, double y) {
-    v_line->setPos(x);
-    h_line->setPos(y);
-    v_line->setVisible(true);
-    h_line->setVisible(true);
+    _buildPlot();
+    v_line_->setPos(x);
+    h_line_->setPos(y);
+    v_line_->setVisible(true);
+    h_line_->setVisible(true);
 }
 
 void DataPlotWidget::setPlotColours(const QString& theme) {
+    theme_ = theme;
+    if (signal_plot_)
+        _applyColours();
+}
+
+void DataPlotWidget::_applyColours() {
     const QPalette palette = QApplication::palette();
-    const bool light = theme == "light";
+    const bool light = theme_ == "light";
     const QColor axes = palette.color(light ? QPalette::Shadow : QPalette::BrightText);
-    signal_plot->setAxisColour(axes, 1);
-    signal_plot->setPlotBackground(palette.color(light ? QPalette::Light : QPalette::Dark));
-    signal_plot->setViewBorder(axes, 2);
+    signal_plot_->setAxisColour(axes, 1);
+    signal_plot_->setPlotBackground(palette.color(light ? QPalette::Light : QPalette::Dark));
+    signal_plot_->setViewBorder(axes, 2);
     const QString key = light ? "light" : "dark";
-    data_curve->setPen(QPen(QColor(Defaults::PD_LINE_COLOUR.value(key)), 3));
+    data_curve_->setPen(QPen(QColor(Defaults::PD_LINE_COLOUR.value(key)), 3));
     const QPen cross(QColor(Defaults::PD_CROSS_COLOUR.value(key)), 2);
-    h_line->setPen(cross);
-    v_line->setPen(cross);
+    h_line_->setPen(cross);
+    v_line_->setPen(cross);
 }
 
 PlotControlWidget::PlotControlWidget(QWidget* parent)

@@ -7,11 +7,14 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class AutoSizeControlButton;
 class BoundedSpinBox;
 class CheckableControlButton;
 class InfiniteLine;
 class PlotCurve;
+class RollingSeries;
 class SingleYPlot;
 class TitleLabel;
 
@@ -44,7 +47,10 @@ public:
     CountLCD* cursor_lcd;
 };
 
-// The rolling count plot with its cross-hair.
+// The rolling count plot with its cross-hair. The plot itself is built when the panel is first
+// shown (or first asked for): most sessions never open the control tab, and the plots are the
+// costliest part of it. What is set before then (series, colours, grid) is kept and given to the
+// plot when it is built.
 class DataPlotWidget : public QGroupBox {
     Q_OBJECT
 
@@ -56,15 +62,36 @@ public:
     // Puts the cross-hair at data coordinates (x, y); it is hidden until the cursor first
     // comes onto the plot.
     void moveCrossHair(double x, double y);
+    // The counts the curve draws (see PlotCurve::setSeries) and the redraw after they changed.
+    void setSeries(std::shared_ptr<const RollingSeries> series);
+    void seriesChanged();
+    void showGrid(bool shown);
 
-    SingleYPlot* signal_plot;
-    PlotCurve* data_curve;
-    InfiniteLine* h_line;
-    InfiniteLine* v_line;
+    bool plotBuilt() const { return signal_plot_ != nullptr; }
+    // The parts of the plot, built on the first call when the panel has not been shown yet.
+    SingleYPlot* signalPlot();
+    PlotCurve* dataCurve();
+    InfiniteLine* hLine();
+    InfiniteLine* vLine();
 
 signals:
     // Data coordinates under the cursor: [x, y].
     void cursor_signal(const QList<double>& coordinates);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _buildPlot();
+    void _applyColours();
+
+    SingleYPlot* signal_plot_ = nullptr;
+    PlotCurve* data_curve_ = nullptr;
+    InfiniteLine* h_line_ = nullptr;
+    InfiniteLine* v_line_ = nullptr;
+    QString theme_ = QStringLiteral("dark");
+    std::shared_ptr<const RollingSeries> series_;
+    bool grid_shown_ = false;
 };
 
 // The buffer length field and the detector's buttons.
