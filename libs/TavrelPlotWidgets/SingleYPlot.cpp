@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,6 +24,7 @@
 namespace {
 constexpr double COORDINATES_PER_SECOND = 60;
 constexpr int OUTER_MARGIN = 8;             // pixels around the axes
+constexpr int MOST_TICKS = 5;               // the ticker's own choice on a plot of usual size
 constexpr double AUTO_RANGE_PADDING = 0.02; // of the data's extent, on each side
 const QString LINE_LAYER = QStringLiteral("lines");
 
@@ -257,6 +259,21 @@ void SingleYPlot::_prepareReplot() {
             curve->_syncGraph();
     _applyAutoRange();
     _updateTitles();
+    _fitTickCounts();
+}
+
+void SingleYPlot::_fitTickCounts() {
+    // The ticker aims at a fixed number of ticks whatever the axis' length: on a narrow plot the
+    // labels ran into one another. As many as fit, up to that number; the room a label needs is
+    // a six-character number across and two lines of text along a vertical axis.
+    for (auto& [a, state] : _axes) {
+        const QFontMetrics metrics(a->tickLabelFont());
+        const bool across = a->orientation() == Qt::Horizontal;
+        const int length = across ? a->axisRect()->width() : a->axisRect()->height();
+        const int room =
+            across ? metrics.horizontalAdvance(QStringLiteral("0000.00")) : 2 * metrics.height();
+        a->ticker()->setTickCount(std::clamp(length / std::max(1, room), 2, MOST_TICKS));
+    }
 }
 
 void SingleYPlot::_applyAutoRange() {

@@ -117,6 +117,7 @@ private:
     void _prepareReplot();
     void _applyAutoRange();
     void _updateTitles();
+    void _fitTickCounts();
     void _setAutoRange(QCPAxis* axis, bool enable);
     bool _isAutoRange(QCPAxis* axis) const;
     void _restack();

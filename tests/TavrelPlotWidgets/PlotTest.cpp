@@ -8,6 +8,7 @@
 #include "TavrelPlotWidgets/RollingSeries.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
@@ -127,6 +128,35 @@ TEST_F(PlotTest, ResizingKeepsBothAxesOnOneDataArea) {
     EXPECT_NEAR(left_end.x(), right_end.x(), 0.5);
     EXPECT_NEAR(left_end.y(), right_end.y(), 0.5);
     EXPECT_GT(dataArea().width(), 800);
+}
+
+// A narrow plot gets fewer ticks: their labels never run into one another, and a plot of usual
+// size keeps the ticker's own count.
+TEST_F(PlotTest, TickLabelsFitTheAxisWhateverItsLength) {
+    PlotCurve* curve = plot->main_view()->addCurve(QPen(Qt::red), "trace");
+    curve->setData(ramp(11, 0, 3.6), ramp(11, 1, 0.3));
+    for (const int width : {800, 260, 160}) {
+        plot->resize(width, 500);
+        QApplication::processEvents();
+        plot->replotNow();
+        plot->replotNow(); // the tick count follows the data area of the layout before
+        QCPAxis* x = plot->canvas()->xAxis;
+        const QVector<double> ticks = x->tickVector();
+        const QVector<QString> labels = x->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 2) << width;
+        const QFontMetrics metrics(x->tickLabelFont());
+        for (qsizetype i = 1; i < ticks.size(); ++i) {
+            const double gap = x->coordToPixel(ticks[i]) - x->coordToPixel(ticks[i - 1]);
+            const double needed =
+                (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) /
+                2.0;
+            EXPECT_GT(gap, needed) << width << " px: " << labels[i - 1].toStdString() << " and "
+                                   << labels[i].toStdString();
+        }
+        if (width == 800) {
+            EXPECT_GE(ticks.size(), 4);
+        }
+    }
 }
 
 TEST_F(PlotTest, ListRightAxisItemsLeavesOutLinesAndKeepsOrder) {

@@ -164,7 +164,10 @@ TEST_F(MainWindowKinetics, ATraceIsTakenStoppedListedWithSpectraSavedAndReopened
     EXPECT_FALSE(trace->incomplete);
     ASSERT_GE(trace->wavelengths.size(), 12);
     EXPECT_EQ(trace->values.size(), trace->wavelengths.size());
-    EXPECT_DOUBLE_EQ(trace->wavelengths.first(), 0.0);
+    // Each sample's real time is recorded: the first lies at the start, give or take the
+    // microseconds a loaded machine takes to read it.
+    EXPECT_GE(trace->wavelengths.first(), 0.0);
+    EXPECT_LT(trace->wavelengths.first(), 0.1);
     EXPECT_TRUE(std::is_sorted(trace->wavelengths.begin(), trace->wavelengths.end()));
     // The dye fades against the clear blank: its absorbance falls over the run.
     EXPECT_GT(trace->values.first(), trace->values.last() + 0.05)
