@@ -25,6 +25,7 @@
 #include "views/measurement_views/MeasurementToolBars.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "support/MeasurementTestSupport.h"
 #include "support/QStringPrinting.h"
 #include "support/TestSupport.h"
@@ -49,32 +50,17 @@ namespace {
 // Fast enough that a few seconds of simulated time show a clear fall.
 constexpr double RATE = 0.5; // per s
 
-class MainWindowKinetics : public testing::Test {
+class MainWindowKinetics : public MainWindowFixture {
 protected:
     void SetUp() override {
-        open_settings().clear();
-        sim::SimulatorOptions options;
-        options.seed = 5;
-        instrument = std::make_unique<sim::InstrumentSimulator>(options);
-        window = std::make_unique<MainWindow>();
-        ASSERT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
+        MainWindowFixture::SetUp();
+        makeInstrument(5);
+        startWindow();
+        ASSERT_TRUE(searched());
         // Manual control holds the instrument once connected: its worker runs.
         ASSERT_TRUE(waitUntil([&] { return connected() && window->control_presenter->task(); }));
     }
-    void TearDown() override {
-        if (window) {
-            ModalAnswerer answerer(accept_box); // unsaved traces
-            window->close();
-            window.reset();
-        }
-        open_settings().clear();
-    }
 
-    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
-    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
-    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
-    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
-    bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
     QLabel* progress() const { return tab()->options_bar->progress_label; }
     PlotCurve* liveCurve() const { return tab()->plot_view->current_data_curve; }
     // The samples the live curve shows (a trace's are drawn from a series).
@@ -105,10 +91,6 @@ protected:
         return waitUntil([&] { return spectra().size() == count && !presenter()->isRunning(); },
                          std::chrono::seconds(60));
     }
-
-    std::unique_ptr<sim::InstrumentSimulator> instrument;
-    PrivateDataFolder data_folder; // outlives the window
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "views/measurement_views/RateWindowsView.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "support/MeasurementTestSupport.h"
 #include "support/QStringPrinting.h"
 #include "support/TestSupport.h"
@@ -81,37 +82,19 @@ SpectrumPtr fadingTrace() {
     return trace;
 }
 
-class MainWindowRates : public testing::Test {
+class MainWindowRates : public MainWindowFixture {
 protected:
     void SetUp() override {
-        open_settings().clear();
-        window = std::make_unique<MainWindow>();
+        MainWindowFixture::SetUp();
+        startWindow();
         window->resize(1400, 900);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void TearDown() override {
-        ModalAnswerer answerer(accept_box);
-        window->close();
-        window.reset();
-        open_settings().clear();
-    }
-
-    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
-    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
-    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
     RateWindowsPresenter* rates() const { return presenter()->ratesPresenter(); }
     RateWindowsView* panel() const { return tab()->list_view->rate_windows_view; }
     RangeLines* lines() const { return tab()->plot_view->rate_lines; }
-    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
 
-    SpectrumPtr open(const QString& path) {
-        const qsizetype before = spectra().size();
-        presenter()->openFiles({path});
-        if (!waitUntil([&] { return spectra().size() > before; }))
-            return nullptr;
-        return spectra().last();
-    }
     bool fitted() const {
         return waitUntil([&] { return !rates()->isFitting(); }, std::chrono::seconds(20));
     }
@@ -135,8 +118,6 @@ protected:
         QApplication::sendEvent(grip, &move);
         QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, target);
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
