@@ -33,6 +33,7 @@
 #include "TavrelProcessing/JcampReader.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "support/MeasurementTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -67,43 +68,16 @@ std::unique_ptr<sim::InstrumentSimulator> seededInstrument(bool listed) {
     return std::make_unique<sim::InstrumentSimulator>(options);
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll()
-                                          : QByteArray("<missing " + path.toUtf8() + ">");
-}
-
-class MainWindowMeasurement : public testing::Test {
+class MainWindowMeasurement : public MainWindowFixture {
 protected:
     void SetUp() override {
-        open_settings().clear();
-        instrument = seededInstrument(true);
-        window = std::make_unique<MainWindow>();
-        // The start-up device search runs on the pool: its result is shown before the test goes on.
-        ASSERT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
+        MainWindowFixture::SetUp();
+        makeInstrument(SEED);
+        startWindow();
+        ASSERT_TRUE(searched());
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         ASSERT_TRUE(connected());
         ASSERT_TRUE(controlRunning());
-    }
-    void TearDown() override {
-        if (window) {
-            ModalAnswerer answerer(accept_box); // unsaved spectra, a scan still ending
-            window->close();
-            window.reset();
-        }
-        open_settings().clear();
-    }
-
-    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
-    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
-    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
-    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
-    bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
-    // Manual control holds the instrument again: its worker runs and its tab is usable.
-    bool controlRunning() const {
-        return waitUntil([&] {
-            return window->control_presenter->task() && window->main_view->control_tab->isEnabled();
-        });
     }
 
     // Chooses the type in the Measurement menu and sets its range, as a user does.
@@ -152,9 +126,6 @@ protected:
         return QDir(folder).filePath(spectrum_file_name(*spectrum));
     }
 
-    std::unique_ptr<sim::InstrumentSimulator> instrument;
-    PrivateDataFolder data_folder; // outlives the window
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> recorder;
 };
 
@@ -211,7 +182,7 @@ TEST_F(MainWindowMeasurement, ReferenceThenAbsorbanceAndALaterReferenceWithEdits
     EXPECT_DOUBLE_EQ(curve->yData().value(0), first);
 
     const QString folder = temporaryFolder();
-    const QList<QByteArray> lines = contents(save(later, folder)).split('\n');
+    const QList<QByteArray> lines = fileContents(save(later, folder)).split('\n');
     ASSERT_GE(lines.size(), 13);
     EXPECT_EQ(lines[0], "Wavelength (nm),Absorbance,Sample Counts,Reference Counts\r");
     const QList<QByteArray> cells = lines[1].split(',');
@@ -350,8 +321,8 @@ TEST_F(MainWindowMeasurement, SavedFileIsTheCommandLinesFileButForTimestampAndCo
 
         // The same name but for the timestamp in front.
         EXPECT_EQ(QFileInfo(theirs).fileName().mid(19), QFileInfo(ours).fileName().mid(19));
-        QList<QByteArray> a = contents(ours).split('\n');
-        QList<QByteArray> b = contents(theirs).split('\n');
+        QList<QByteArray> a = fileContents(ours).split('\n');
+        QList<QByteArray> b = fileContents(theirs).split('\n');
         ASSERT_EQ(a.size(), b.size());
         for (qsizetype i = 0; i < a.size(); ++i) {
             for (const QByteArray key : {",Timestamp,", ",Colour,"}) {
@@ -405,7 +376,7 @@ TEST_F(MainWindowMeasurement, PeaksFoundInTheListAreLabelledListedCopiedAndSaved
 
     // Saved with the spectrum and read back with it.
     const QString path = save(dye, temporaryFolder());
-    EXPECT_TRUE(contents(path).contains(",Peaks,maxima; prominence 0.3\r\n"));
+    EXPECT_TRUE(fileContents(path).contains(",Peaks,maxima; prominence 0.3\r\n"));
     EXPECT_EQ(peak_list_text(read_spectrum_file(path)->peaks->found),
               peak_list_text(dye->peaks->found));
 

@@ -26,6 +26,7 @@
 #include "views/measurement_views/ProcessingDialog.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "support/MeasurementTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -52,12 +53,6 @@ using namespace test_support;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll()
-                                          : QByteArray("<missing " + path.toUtf8() + ">");
-}
-
 // Saves a picture of the widget when LUMIVANE_SCREENSHOT_DIR names a folder.
 void picture(QWidget* widget, const QString& name) {
     const QString folder = qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR");
@@ -66,33 +61,17 @@ void picture(QWidget* widget, const QString& name) {
     }
 }
 
-class MainWindowProcessing : public testing::Test {
+class MainWindowProcessing : public MainWindowFixture {
 protected:
     void SetUp() override {
-        open_settings().clear();
-        sim::SimulatorOptions options;
-        options.seed = 5;
-        options.register_port = true;
-        instrument = std::make_unique<sim::InstrumentSimulator>(options);
-        window = std::make_unique<MainWindow>();
-        ASSERT_TRUE(waitUntil([&] {
-            return window->connection_tool_bar->connect_action->isChecked() &&
-                   window->control_presenter->task() && window->main_view->control_tab->isEnabled();
-        }));
-    }
-    void TearDown() override {
-        if (window) {
-            ModalAnswerer answerer(accept_box); // unsaved spectra
-            window->close();
-            window.reset();
-        }
-        open_settings().clear();
+        MainWindowFixture::SetUp();
+        makeInstrument(5);
+        startWindow();
+        ASSERT_TRUE(searched());
+        ASSERT_TRUE(connected());
+        ASSERT_TRUE(controlRunning());
     }
 
-    MeasurementPresenter* presenter() const { return window->measurement_presenter; }
-    MeasurementTab* tab() const { return window->main_view->measurement_tab; }
-    MeasurementListPresenter* list() const { return presenter()->listPresenter(); }
-    QList<SpectrumPtr> spectra() const { return list()->list_model->spectra(); }
     ProcessMenu* menu() const { return window->menu_bar_view->process_menu; }
     ProcessingPresenter* processing() const { return presenter()->processingPresenter(); }
 
@@ -137,9 +116,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !processing()->isProcessing(); }));
         return spectra().mid(before);
     }
-
-    std::unique_ptr<sim::InstrumentSimulator> instrument;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -151,7 +127,7 @@ TEST_F(MainWindowProcessing, SmoothThenDifferentiateSaveReopenAndTheCommandLineA
     select({measured});
     ASSERT_TRUE(list()->saveSpectraData(QList<int>{measured->index.value()}, folder));
     const QString sourcePath = QDir(folder).filePath(spectrum_file_name(*measured));
-    const QByteArray sourceBytes = contents(sourcePath);
+    const QByteArray sourceBytes = fileContents(sourcePath);
 
     const QList<SpectrumPtr> smoothed = process(menu()->smooth_action, [](ProcessingDialog* d) {
         d->window_box->setValue(7);
@@ -166,7 +142,7 @@ TEST_F(MainWindowProcessing, SmoothThenDifferentiateSaveReopenAndTheCommandLineA
     });
     ASSERT_EQ(derived.size(), 1);
     const SpectrumPtr result = derived.front();
-    EXPECT_EQ(contents(sourcePath), sourceBytes); // the sources are untouched
+    EXPECT_EQ(fileContents(sourcePath), sourceBytes); // the sources are untouched
     EXPECT_EQ(spectra().size(), 3);
     ASSERT_TRUE(result->origin);
     EXPECT_EQ(result->origin->sources.size(), 1);
@@ -210,7 +186,7 @@ TEST_F(MainWindowProcessing, SmoothThenDifferentiateSaveReopenAndTheCommandLineA
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         const QString theirs = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
         EXPECT_EQ(QFileInfo(theirs).fileName(), QFileInfo(derivedPath).fileName());
-        EXPECT_EQ(contents(theirs), contents(derivedPath)) << how.join(' ').toStdString();
+        EXPECT_EQ(fileContents(theirs), fileContents(derivedPath)) << how.join(' ').toStdString();
     }
 
     // A source whose file changed since is reported and nothing is written.

@@ -18,8 +18,6 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -70,12 +68,6 @@ protected:
         if (!waitUntil([&] { return spectra().size() > before; }))
             return nullptr;
         return spectra().last();
-    }
-    // The bytes of the file, or a text saying it is missing.
-    static QByteArray contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll()
-                                              : QByteArray("<missing " + path.toUtf8() + ">");
     }
 
     std::unique_ptr<sim::InstrumentSimulator> instrument;

@@ -16,6 +16,9 @@ bool waitUntil(const std::function<bool()>& condition,
 // A fresh temporary folder for the running test, removed at process exit.
 QString temporaryFolder();
 
+// The bytes of the file, or a text naming it as missing (which no expected content equals).
+QByteArray fileContents(const QString& path);
+
 // Points the program's data folder (the journals of running scans, the log of saved files) at a
 // fresh temporary folder while it lives, and back afterwards. A window fixture holds one, declared
 // before its window: a whole test program runs in one process, and a journal left by one test

@@ -74,11 +74,6 @@ SpectrumPtr listedReference(const QString& type, QList<double> wavelengths, QLis
     return reference;
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(KineticsKinds, TracesAreMeasuredOverTimeAndFollowASpectrumKind) {
@@ -117,7 +112,7 @@ TEST(KineticsFile, ATraceIsSavedUnderTimeAndReadsBackAsTheSameTrace) {
 
     const QString folder = test_support::temporaryFolder();
     const QString path = save_spectrum(trace, folder);
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = test_support::fileContents(path);
     const QList<QByteArray> lines = bytes.split('\n');
     EXPECT_TRUE(lines[0].startsWith("Time (s),Absorbance Kinetics,Sample Counts,Reference Counts"))
         << lines[0].toStdString();
@@ -139,7 +134,7 @@ TEST(KineticsFile, ATraceIsSavedUnderTimeAndReadsBackAsTheSameTrace) {
     EXPECT_EQ(read->values, trace.values);
     const QString again = QDir(folder).filePath("again.csv");
     save_spectrum_to(*read, again, ExistingFile::Replace);
-    EXPECT_EQ(contents(again), bytes);
+    EXPECT_EQ(test_support::fileContents(again), bytes);
 }
 
 TEST(KineticsFile, TheFirstColumnMustSuitTheKind) {
@@ -161,7 +156,7 @@ TEST(KineticsFile, TheFirstColumnMustSuitTheKind) {
     trace.counts = {5, 6};
     trace.recomputeValues();
     const QString path = save_spectrum(trace, test_support::temporaryFolder());
-    QByteArray bytes = contents(path);
+    QByteArray bytes = test_support::fileContents(path);
     EXPECT_EQ(read_spectrum_file(path)->wavelengths, trace.wavelengths);
 
     QByteArray asSpectrum = bytes;

@@ -47,11 +47,6 @@ TavrelFluorometerDetails instrument() {
     return device;
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList paths(const QList<HeldJournalPtr>& journals) {
     QStringList paths;
     for (const HeldJournalPtr& journal : journals)
@@ -154,7 +149,7 @@ TEST(ScanJournal, ALastLineCutShortIsLeftOutAndDamageElsewhereNamesTheLine) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(journal.appendPoint(400 + i, 100 + i));
     journal.endRun();
-    const QByteArray good = contents(journal.runPath(2));
+    const QByteArray good = test_support::fileContents(journal.runPath(2));
     const QList<QByteArray> lines = good.split('\n'); // header, 3 points, ""
 
     // Cut in the middle of the last point: the two points before it are recovered.
@@ -302,7 +297,7 @@ QByteArray journalWith(const std::function<void(QJsonObject&)>& change, int poin
             EXPECT_TRUE(journal.appendPoint(400.5 + i, 1000 + i));
     }
     const QString path = folder + "/" + QDir(folder).entryList(QDir::Files).value(0);
-    QList<QByteArray> lines = contents(path).split('\n');
+    QList<QByteArray> lines = test_support::fileContents(path).split('\n');
     QJsonObject header = QJsonDocument::fromJson(lines[0]).object();
     change(header);
     lines[0] = QJsonDocument(header).toJson(QJsonDocument::Compact);
@@ -382,7 +377,7 @@ TEST(ScanJournal, EveryFieldOfTheHeaderIsCheckedAndABadJournalIsSetAsideWhole) {
     ASSERT_EQ(found.damaged.size(), 1);
     EXPECT_EQ(found.damaged[0], folder + "/scan-bad.jsonl.damaged (scan-bad.jsonl, line 1: " +
                                     cases[std::size(cases) - 1].message + ")");
-    EXPECT_EQ(contents(folder + "/scan-bad.jsonl.damaged"),
+    EXPECT_EQ(test_support::fileContents(folder + "/scan-bad.jsonl.damaged"),
               journalWith(cases[std::size(cases) - 1].change));
 }
 
@@ -439,7 +434,7 @@ TEST(ScanJournal, TheFolderIsReadWithoutFollowingLinksOrBlockingAndOddEntriesAre
         EXPECT_EQ(found.damaged[i], folder + "/" + problems[i]);
     // Moved, never followed: the links are links still, what they named untouched.
     EXPECT_TRUE(QFileInfo(folder + "/scan-2-zero.jsonl.damaged").isSymLink());
-    EXPECT_EQ(contents(elsewhere), good);
+    EXPECT_EQ(test_support::fileContents(elsewhere), good);
 
     // Nothing is offered twice: the good journal is held; the others are out of the way.
     const UnfinishedScans again = collect_unfinished_scans(folder);

@@ -63,11 +63,6 @@ protected:
     PhotodetectorPresenter presenter;
 };
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 TEST_F(PhotodetectorPanel, ReadoutsFollowTheHeldCounts) {
@@ -161,10 +156,10 @@ TEST_F(PhotodetectorPanel, SavesCountsAsCsvOrTabTextWithTheFilterSuffix) {
     receive({12, 7, 30});
 
     saveAs(folder, "a.csv", "*.csv");
-    EXPECT_EQ(contents(folder + "/a.csv"), QByteArray("12\r\n7\r\n30\r\n"));
+    EXPECT_EQ(test_support::fileContents(folder + "/a.csv"), QByteArray("12\r\n7\r\n30\r\n"));
     // A name without a suffix takes the chosen filter's.
     saveAs(folder, "counts", "*.txt");
-    EXPECT_EQ(contents(folder + "/counts.txt"), QByteArray("12\n7\n30\n"));
+    EXPECT_EQ(test_support::fileContents(folder + "/counts.txt"), QByteArray("12\n7\n30\n"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1][0].toString(), "Data saved to " + folder + "/counts.txt");
     EXPECT_EQ(presenter.last_dir(), folder);
@@ -189,7 +184,7 @@ TEST_F(PhotodetectorPanel, ASuffixAddedToTheChosenNameAsksBeforeReplacingThatFil
         answerer.answerNext(button);
         view.plot_control->save_button->click();
         EXPECT_EQ(answerer.answered(), 2) << answerer.texts.join("; ").toStdString();
-        EXPECT_EQ(contents(folder + "/counts.txt"), expected);
+        EXPECT_EQ(test_support::fileContents(folder + "/counts.txt"), expected);
     }
 }
 
@@ -226,7 +221,7 @@ TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
                SavedFileState::Unchanged;
     }));
     EXPECT_TRUE(failures.isEmpty());
-    const QByteArray line = contents(log);
+    const QByteArray line = test_support::fileContents(log);
     EXPECT_TRUE(line.contains("\"serial_number\":77")) << line.data();
     EXPECT_TRUE(line.contains("\"settings\":null")) << line.data();
 
@@ -234,7 +229,7 @@ TEST_F(PhotodetectorPanel, SavedCountsAreRecordedWithTheInstrument) {
     qputenv(SavedFilesLog::PATH_VARIABLE, (folder + "/counts.txt/saved-files.jsonl").toUtf8());
     saveAs(folder, "more.csv", "*.csv");
     qunsetenv(SavedFilesLog::PATH_VARIABLE);
-    EXPECT_EQ(contents(folder + "/more.csv"), QByteArray("5\r\n6\r\n"));
+    EXPECT_EQ(test_support::fileContents(folder + "/more.csv"), QByteArray("5\r\n6\r\n"));
     ASSERT_TRUE(test_support::waitUntil([&] { return failures.size() == 1; }));
     EXPECT_TRUE(failures[0][0].toString().startsWith(
         "Data saved to " + folder +
