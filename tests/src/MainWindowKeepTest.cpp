@@ -2,6 +2,7 @@
 // those of a scan whose process was killed, and spectra saved earlier and opened again.
 #include "models/settings/SettingsStore.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "support/MeasurementTestSupport.h"
 
 #include "MainWindow.h"
@@ -49,44 +50,31 @@ using namespace test_support;
 
 namespace {
 
-class MainWindowKeepTest : public testing::Test {
+class MainWindowKeepTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        open_settings().clear();
+        MainWindowFixture::SetUp();
         QApplication::setPalette(dark_palette());
         journals = temporaryFolder();
         set_journal_folder(journals);
     }
     void TearDown() override {
-        if (window) {
-            // The close sequence stops the scan and manual control; unsaved spectra may go.
-            test_support::ModalAnswerer answerer(accept_box);
-            window->close();
-        }
-        window.reset();
-        open_settings().clear();
+        MainWindowFixture::TearDown();
         qApp->setStyleSheet({});
         set_journal_folder({});
     }
 
     MainWindow& open(ToolBarPresenter::Search search = {}) {
-        window = std::make_unique<MainWindow>(std::move(search));
-        // The start-up device search runs on the pool: its result is shown before the test goes on.
-        EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
+        startWindow(std::move(search));
+        EXPECT_TRUE(searched());
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         return *window;
-    }
-
-    bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
-    MeasurementTab& tab() const { return *window->main_view->measurement_tab; }
-    QList<SpectrumPtr> spectra() const {
-        return window->measurement_presenter->listPresenter()->list_model->spectra();
     }
 
     // Chooses an absorbance scan without a reference over [start, end] in steps of 1 nm.
     MeasurementToolBar* chooseAbsorbance(double start, double end) {
         window->measurement_presenter->setMeasurementType("Absorbance");
-        MeasurementToolBar* bar = tab().getMeasurementBar(MeasurementKind::Absorbance);
+        MeasurementToolBar* bar = tab()->getMeasurementBar(MeasurementKind::Absorbance);
         bar->start_wavelength->setValue(start);
         bar->end_wavelength->setValue(end);
         bar->step_wavelength->setValue(1);
@@ -96,8 +84,6 @@ protected:
 
     QStringList journalFiles() const { return QDir(journals).entryList(QDir::Files); }
 
-    PrivateDataFolder data_folder; // outlives the window
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> recorder;
     QString journals;
 };
@@ -143,15 +129,15 @@ TEST_F(MainWindowKeepTest, ACommunicationFaultKeepsThePointsMeasuredAsAnIncomple
     chooseAbsorbance(400, 409);
     // Auto-save is on: the incomplete spectrum must not be written.
     const QString folder = temporaryFolder();
-    tab().options_bar->save_action->setChecked(true);
-    tab().auto_save_bar->set_save_directory(folder);
+    tab()->options_bar->save_action->setChecked(true);
+    tab()->auto_save_bar->set_save_directory(folder);
 
     // The background and three points are read; the fourth point's reading fails, and so does
     // its retry after the reconnection.
     simulator->injectFault(
         {.kind = sim::FaultKind::NoResponse, .match = "PD1 read", .count = 2, .skip = 4});
     test_support::ModalAnswerer answerer(accept_box);
-    tab().options_bar->run_action->trigger();
+    tab()->options_bar->run_action->trigger();
     ASSERT_TRUE(
         waitUntil([&] { return spectra().size() == 1 && !w.measurement_presenter->isRunning(); },
                   std::chrono::seconds(60)));
@@ -216,8 +202,8 @@ TEST_F(MainWindowKeepTest, AScanKilledMidwayIsRecoveredAtTheNextStartWithEveryPo
     EXPECT_EQ(spectrum->name, "Absorbance 1 (recovered)");
     EXPECT_EQ(spectrum->wavelengths, wavelengths);
     EXPECT_EQ(spectrum->values, values);
-    EXPECT_TRUE(
-        tab().plot_view->isShown(window->measurement_presenter->plotPresenter()->itemOf(spectrum)));
+    EXPECT_TRUE(tab()->plot_view->isShown(
+        window->measurement_presenter->plotPresenter()->itemOf(spectrum)));
     EXPECT_EQ(spectrum->settings.end_wavelength, 450.0);
     EXPECT_TRUE(spectrum->displayed);
     EXPECT_TRUE(window->measurement_presenter->hasUnsavedSpectra());
@@ -235,9 +221,9 @@ TEST_F(MainWindowKeepTest, AListedScansJournalStaysUntilItIsSavedDeletedOrDiscar
     MainWindow& w = open();
     ASSERT_TRUE(connected());
     chooseAbsorbance(400, 403);
-    tab().options_bar->save_action->setChecked(false); // saving is the user's, by hand
+    tab()->options_bar->save_action->setChecked(false); // saving is the user's, by hand
     const auto runScan = [&](qsizetype listed) {
-        tab().options_bar->run_action->trigger();
+        tab()->options_bar->run_action->trigger();
         return waitUntil(
             [&] { return spectra().size() == listed && !w.measurement_presenter->isRunning(); },
             std::chrono::seconds(60));
@@ -371,7 +357,7 @@ TEST_F(MainWindowKeepTest, AJournalThatCannotBeWrittenWarnsOnceAndTheScanGoesOn)
     ASSERT_TRUE(connected());
     chooseAbsorbance(400, 405);
     test_support::ModalAnswerer answerer(accept_box);
-    tab().options_bar->run_action->trigger();
+    tab()->options_bar->run_action->trigger();
     ASSERT_TRUE(
         waitUntil([&] { return spectra().size() == 1 && !w.measurement_presenter->isRunning(); },
                   std::chrono::seconds(60)));
@@ -429,7 +415,7 @@ TEST_F(MainWindowKeepTest, DroppedFilesOpenWithTheirDetailsAndADamagedOneChanges
 
     MainWindow& w = open([] { return FluorometerMap{}; });
     test_support::ModalAnswerer answerer(accept_box);
-    dropFiles(tab().list_view->list_view->viewport(), {dyeFile, broken, blankFile});
+    dropFiles(tab()->list_view->list_view->viewport(), {dyeFile, broken, blankFile});
     ASSERT_TRUE(waitUntil([&] { return spectra().size() == 2 && answerer.texts.size() == 1; }))
         << spectra().size() << " listed; " << answerer.texts.join(" | ").toStdString();
 
@@ -449,11 +435,12 @@ TEST_F(MainWindowKeepTest, DroppedFilesOpenWithTheirDetailsAndADamagedOneChanges
     EXPECT_EQ(sample->reference, reference);
     EXPECT_EQ(sample->values, dye->values);
     for (const SpectrumPtr& spectrum : {sample, reference})
-        EXPECT_TRUE(tab().plot_view->isShown(
+        EXPECT_TRUE(tab()->plot_view->isShown(
             window->measurement_presenter->plotPresenter()->itemOf(spectrum)))
             << spectrum->name.toStdString();
     EXPECT_NE(
-        tab().getMeasurementBar(MeasurementKind::Absorbance)->reference_box->findText("Blank"), -1);
+        tab()->getMeasurementBar(MeasurementKind::Absorbance)->reference_box->findText("Blank"),
+        -1);
     EXPECT_FALSE(w.measurement_presenter->hasUnsavedSpectra());
 
     // Saving a reopened spectrum again gives the file it came from.
@@ -490,7 +477,7 @@ TEST_F(MainWindowKeepTest, AReopenedReferenceServesAnAbsorbanceScan) {
     MeasurementToolBar* bar = chooseAbsorbance(490, 495);
     bar->reference_box->setCurrentIndex(bar->reference_box->findData(MEASURE_REFERENCE_MARKER));
     const auto runScan = [&](qsizetype listed) {
-        tab().options_bar->run_action->trigger();
+        tab()->options_bar->run_action->trigger();
         return waitUntil(
             [&] { return spectra().size() == listed && !w.measurement_presenter->isRunning(); },
             std::chrono::seconds(60));

@@ -2,6 +2,7 @@
 #include "models/settings/SettingsStore.h"
 #include "support/GuiTestSupport.h"
 #include "support/LocalHttpServer.h"
+#include "support/MainWindowFixture.h"
 
 #include "MainWindow.h"
 #include "TavrelCommon/Errors.h"
@@ -39,15 +40,14 @@ using test_support::waitUntil;
 
 namespace {
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        open_settings().clear();
+        MainWindowFixture::SetUp();
         QApplication::setPalette(dark_palette());
     }
     void TearDown() override {
-        window.reset();
-        open_settings().clear();
+        MainWindowFixture::TearDown();
         qApp->setStyleSheet({});
         QApplication::setPalette(dark_palette());
         qunsetenv("LUMIVANE_UPDATE_URL");
@@ -59,19 +59,15 @@ protected:
     }
 
     MainWindow& open(ToolBarPresenter::Search search = {}) {
-        window = std::make_unique<MainWindow>(std::move(search));
-        // The start-up device search runs on the pool: its result is shown before the test goes on.
-        EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
+        startWindow(std::move(search));
+        EXPECT_TRUE(searched());
         recorder = std::make_unique<MessageRecorder>(window->status_bar_view);
         return *window;
     }
 
-    bool connected() const { return window->connection_tool_bar->connect_action->isChecked(); }
     QString message() const { return window->status_bar_view->currentMessage(); }
     QString updateText() const { return window->status_bar_view->update_label->text(); }
 
-    PrivateDataFolder data_folder; // outlives the window
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessageRecorder> recorder;
 };
 

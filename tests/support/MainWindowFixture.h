@@ -44,7 +44,10 @@ protected:
         options.register_port = listed;
         instrument = std::make_unique<sim::InstrumentSimulator>(options);
     }
-    void startWindow() { window = std::make_unique<MainWindow>(); }
+    // The window, finding its instrument with `search` (the real device search when none).
+    void startWindow(ToolBarPresenter::Search search = {}) {
+        window = std::make_unique<MainWindow>(std::move(search));
+    }
     // The start-up device search has shown its result (it runs on the pool).
     bool searched() const {
         return waitUntil([&] { return !window->connection_presenter->searching(); });
