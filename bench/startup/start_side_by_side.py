@@ -6,8 +6,10 @@
 Starts the program (`--simulate`, LUMIVANE_EXIT_AFTER_FIRST_PAINT=1) and reference_plot_window.py
 in turn, N times each after one unmeasured start of each, all under the same conditions
 (offscreen unless a display is set, a private HOME and temporary folder), and prints the median
-time from process start to the "first paint" line, the median peak memory (VmHWM), and the
-ratios program / Python. With --before, an older build of the program is run in the same turns
+time from process start to the "first paint" line, the median CPU time (user + sys) of the
+process until it ends right after that line, the median peak memory (VmHWM), and the ratios
+program / Python. The CPU time is the figure to compare on a loaded machine: the wall time
+grows with the other jobs, the CPU time much less. With --before, an older build of the program is run in the same turns
 and its ratios are printed too. The load average is printed with the figures.
 """
 import argparse
@@ -26,25 +28,32 @@ TIMEOUT_S = 60
 
 
 def start_once(command, env):
-    """Seconds to the "first paint" line and peak MiB; None when it never painted."""
+    """Seconds to the "first paint" line, CPU seconds and peak MiB; None when it never painted."""
     began = time.perf_counter()
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
     painted = None
     out = b""
-    try:
-        for line in process.stdout:
-            out += line
-            if painted is None and line.startswith(b"first paint"):
-                painted = time.perf_counter() - began
-        process.wait(timeout=TIMEOUT_S)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    for line in process.stdout:
+        out += line
+        if painted is None and line.startswith(b"first paint"):
+            painted = time.perf_counter() - began
+    cpu = None
+    deadline = time.monotonic() + TIMEOUT_S
+    while cpu is None:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            process.returncode = os.waitstatus_to_exitcode(status)
+            cpu = usage.ru_utime + usage.ru_stime
+        elif time.monotonic() > deadline:
+            process.kill()
+            return None
+        else:
+            time.sleep(0.01)
     match = PEAK.search(out)
     if painted is None or not match:
         return None
-    return painted, int(match.group(1)) / 1024.0
+    return painted, cpu, int(match.group(1)) / 1024.0
 
 
 def main():
@@ -76,20 +85,20 @@ def main():
                 sys.exit(f"{name} did not paint its window: {' '.join(command)}")
             figures[name].append(result)
 
-    medians = {name: (statistics.median(r[0] for r in runs),
-                      statistics.median(r[1] for r in runs)) for name, runs in figures.items()}
+    medians = {name: [statistics.median(r[i] for r in runs) for i in range(3)]
+               for name, runs in figures.items()}
     print(f"load average {os.getloadavg()[0]:.2f}, {args.runs} alternating starts each")
-    print(f"{'':10} {'start s':>9} {'peak MiB':>9} {'start/py':>9} {'peak/py':>9}")
-    python_start, python_peak = medians["python"]
-    for name, (start, peak) in medians.items():
-        print(f"{name:10} {start:9.3f} {peak:9.1f} {start / python_start:9.3f} "
-              f"{peak / python_peak:9.3f}")
+    print(f"{'':10} {'start s':>9} {'CPU s':>9} {'peak MiB':>9} {'start/py':>9} {'CPU/py':>9} "
+          f"{'peak/py':>9}")
+    python = medians["python"]
+    for name, (start, cpu, peak) in medians.items():
+        print(f"{name:10} {start:9.3f} {cpu:9.3f} {peak:9.1f} {start / python[0]:9.3f} "
+              f"{cpu / python[1]:9.3f} {peak / python[2]:9.3f}")
     if args.before:
-        before_start, before_peak = medians["before"]
-        start, peak = medians["program"]
-        print(f"program / before: start {start / before_start:.3f}, "
-              f"peak {peak / before_peak:.3f}")
-
+        before = medians["before"]
+        start, cpu, peak = medians["program"]
+        print(f"program / before: start {start / before[0]:.3f}, CPU {cpu / before[1]:.3f}, "
+              f"peak {peak / before[2]:.3f}")
 
 if __name__ == "__main__":
     sys.exit(main())

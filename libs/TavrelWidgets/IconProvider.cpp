@@ -2,9 +2,9 @@
 
 #include "ResourceNames.h"
 #include "TavrelCommon/Errors.h"
+#include "TavrelWidgets/GlyphMap.h"
 #include "TavrelWidgets/ProgramFonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -32,7 +32,7 @@ struct Glyph {
 // One icon font: its family once registered, and its glyph names.
 struct IconFont {
     QString family;
-    QHash<QString, char32_t> glyphs;
+    GlyphMap glyphs;
 };
 
 const QStringList MAKER_GLYPHS{"absorbance", "transmission", "emission", "excitation"};
@@ -53,23 +53,17 @@ const IconFont& iconFont(const QString& key) {
         throw ValueError(QString("Cannot load the icon font %1.ttf").arg(base));
     font.family = families.first();
 
-    QFile map(base + ".glyphs");
-    if (!map.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray map = resource_bytes(base + ".glyphs");
+    if (map.isEmpty())
         throw ValueError(QString("Cannot read the glyph map %1.glyphs").arg(base));
-    while (!map.atEnd()) {
-        const QList<QByteArray> fields = map.readLine().trimmed().split(' ');
-        bool ok = false;
-        const uint code = fields.size() == 2 ? fields[1].toUInt(&ok, 16) : 0;
-        if (ok)
-            font.glyphs.insert(QString::fromLatin1(fields[0]), char32_t(code));
-    }
+    font.glyphs = GlyphMap(std::move(map));
     return fonts.emplace(key, std::move(font)).first->second;
 }
 
 std::optional<Glyph> fontGlyph(const QString& key, const QString& name) {
     const IconFont& font = iconFont(key);
-    const auto code = font.glyphs.constFind(name);
-    if (code == font.glyphs.constEnd())
+    const std::optional<char32_t> code = font.glyphs.find(name.toLatin1());
+    if (!code)
         return std::nullopt;
     return Glyph{font.family, *code, {}};
 }

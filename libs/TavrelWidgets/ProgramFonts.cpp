@@ -7,19 +7,22 @@
 #include <QFontDatabase>
 #include <QResource>
 
-int add_resource_font(const QString& path) {
+QByteArray resource_bytes(const QString& path) {
     const QResource resource(path);
     if (!resource.isValid())
-        return -1;
+        return {};
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+}
+
+int add_resource_font(const QString& path) {
     // Registered by file name, the font would be read into memory twice: once by the database
     // and once more by the font engine on first use. Given as data, the engine shares the
-    // database's bytes, and the bytes of a resource stored uncompressed are those compiled into
-    // the program: nothing is copied, and only the pages the engine reads are ever loaded.
-    const QByteArray data =
-        resource.compressionAlgorithm() == QResource::NoCompression
-            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                      resource.size())
-            : resource.uncompressedData();
+    // database's bytes, which are the program's own for a font stored uncompressed.
+    const QByteArray data = resource_bytes(path);
+    if (data.isEmpty())
+        return -1;
     return QFontDatabase::addApplicationFontFromData(data);
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+// The bytes of a compiled-in resource: the program's own bytes when it is stored uncompressed
+// (nothing copied; only the pages read are loaded), else a decompressed copy; empty when there
+// is no such resource.
+QByteArray resource_bytes(const QString& path);
 
 // Registers a font compiled into the program (a resource path such as ":/open-sans") with the
 // font database without copying it; its id, or -1 when it cannot be registered.

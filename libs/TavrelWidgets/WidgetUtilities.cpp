@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -25,4 +27,10 @@ void set_hover_tips(const QString& tip, std::initializer_list<QWidget*> widgets)
         widget->setToolTip(tip);
         widget->setStatusTip(tip);
     }
+}
+
+QWidget* tab_page_parent(QTabWidget* tabs) {
+    if (auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        return stack;
+    return tabs;
 }

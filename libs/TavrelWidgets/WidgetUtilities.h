@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+class QTabWidget;
 class QWidget;
 
 // Where the widget's top-left corner goes to centre it on the primary screen, from its size
@@ -18,3 +19,8 @@ template <typename... Objects> void set_hover_tips(const QString& tip, Objects*.
 }
 
 void set_hover_tips(const QString& tip, std::initializer_list<QWidget*> widgets);
+
+// The parent a page of `tabs` ends up with: the tab widget's own page stack. A page made there
+// from the start is not moved by addTab, which would style its whole tree of widgets again when
+// the program has a style sheet.
+QWidget* tab_page_parent(QTabWidget* tabs);

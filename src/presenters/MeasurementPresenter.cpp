@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,16 @@ MeasurementPresenter::MeasurementPresenter(MeasurementTab* view, QThreadPool* th
           new ScanRunPresenter(view, thread_pool, list_presenter, plot_presenter, &journals, this)),
       import(new SpectrumImport(thread_pool, list_presenter->list_model, this)),
       thread_pool_(thread_pool) {
+    // A bar built after references were listed offers them too; once this presenter is gone,
+    // there is no list to take them from.
+    view->setReferenceSource([list = QPointer<MeasurementList>(list_presenter->list_model)] {
+        QList<SpectrumPtr> references;
+        if (list)
+            for (const SpectrumPtr& spectrum : list->spectra())
+                if (spectrum->is_reference)
+                    references.append(spectrum);
+        return references;
+    });
     _connectView();
     _connectScanRun();
     _connectImport();

@@ -1,28 +1,16 @@
 #include "views/MainView.h"
 
 #include "ResourceNames.h"
+#include "TavrelWidgets/WidgetUtilities.h"
 #include "views/control_views/ControlView.h"
 #include "views/measurement_views/MeasurementTab.h"
 
 #include <QIcon>
 #include <QMessageBox>
-#include <QStackedWidget>
-
-namespace {
-
-// Where addTab puts the pages: the tab widget's own page stack. A page made there from the
-// start is not moved on addTab, which would style its whole tree of widgets once more.
-QWidget* pageStack(QTabWidget* tabs) {
-    if (auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        return stack;
-    return tabs;
-}
-
-} // namespace
 
 MainView::MainView(QWidget* parent)
-    : QTabWidget(parent), measurement_tab(new MeasurementTab(pageStack(this))),
-      control_tab(new ControlArea(pageStack(this))) {
+    : QTabWidget(parent), measurement_tab(new MeasurementTab(tab_page_parent(this))),
+      control_tab(new ControlArea(tab_page_parent(this))) {
     setObjectName("main_view");
     addTab(measurement_tab, tr("Measurement"));
     addTab(control_tab, tr("Part Control"));

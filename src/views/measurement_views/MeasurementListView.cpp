@@ -1,9 +1,12 @@
 #include "MeasurementListView.h"
 
+#include "TavrelWidgets/WidgetUtilities.h"
+
 #include "DetailsView.h"
 #include "PeakSearchDialog.h"
 #include "RateWindowsView.h"
 #include "TavrelWidgets/IconProvider.h"
+#include "TavrelWidgets/WidgetUtilities.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -148,25 +151,49 @@ void MeasurementListView::selectionChanged(const QItemSelection& selected,
     QListView::selectionChanged(selected, deselected);
 }
 
+// Every widget is made in the parent it keeps: moving a widget styles its whole tree again.
 MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
-    : QGroupBox(parent), central_widget(new QMainWindow(this)),
-      list_tool_bar(new ListToolBar(central_widget)),
-      list_view(new MeasurementListView(central_widget)), details_view(new DetailsView(this)),
-      rate_windows_view(new RateWindowsView(this)), data_table(new QTableView(this)),
-      settings_view(new SettingsView(this)), tab_view(new QTabWidget(this)),
-      splitter(new QSplitter(Qt::Vertical, this)),
+    : QGroupBox(parent), splitter(new QSplitter(Qt::Vertical, this)),
       find_peaks_action(new QAction(tr("Find Peaks…"), this)),
       copy_peaks_action(new QAction(tr("Copy Peaks"), this)),
       clear_peaks_action(new QAction(tr("Clear Peaks"), this)),
       export_action(new QAction(tr("Export as JCAMP-DX…"), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+
+    central_widget = new QMainWindow(splitter);
     central_widget->setWindowFlags(Qt::Widget);
     central_widget->setAccessibleName(tr("Measurement List"));
+    list_tool_bar = new ListToolBar(central_widget);
     central_widget->addToolBar(Qt::TopToolBarArea, list_tool_bar);
+    list_view = new MeasurementListView(central_widget);
     central_widget->setCentralWidget(list_view);
     list_view->setAlternatingRowColors(true);
     list_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_view->setContextMenuPolicy(Qt::CustomContextMenu);
     list_view->setAccessibleName(tr("Measurements"));
+    splitter->addWidget(central_widget);
+
+    tab_view = new QTabWidget(splitter);
+    tab_view->setAccessibleName(tr("Measurement Details"));
+    splitter->addWidget(tab_view);
+    QWidget* pages = tab_page_parent(tab_view);
+    // The details and the rate windows under them scroll together.
+    auto* details_scroll = new QScrollArea(pages);
+    details_scroll->setWidgetResizable(true);
+    details_scroll->setFrameShape(QFrame::NoFrame);
+    auto* details_page = new QWidget(details_scroll->viewport());
+    details_view = new DetailsView(details_page);
+    rate_windows_view = new RateWindowsView(details_page);
+    auto* details_layout = new QVBoxLayout(details_page);
+    details_layout->setContentsMargins(0, 0, 0, 0);
+    details_layout->addWidget(details_view);
+    details_layout->addWidget(rate_windows_view);
+    details_layout->addStretch();
+    details_scroll->setWidget(details_page);
+    tab_view->addTab(details_scroll, tr("Details"));
+
+    data_table = new QTableView(pages);
     data_table->setAlternatingRowColors(true);
     data_table->setContextMenuPolicy(Qt::CustomContextMenu);
     data_table->setAccessibleName(tr("Data"));
@@ -176,26 +203,9 @@ MeasurementListSideBar::MeasurementListSideBar(QWidget* parent)
     data_table->setItemDelegate(new DataDelegate(data_table));
     data_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     data_table->horizontalHeader()->setStretchLastSection(true);
-
-    tab_view->setAccessibleName(tr("Measurement Details"));
-    // The details and the rate windows under them scroll together.
-    auto* details_page = new QWidget(this);
-    auto* details_layout = new QVBoxLayout(details_page);
-    details_layout->setContentsMargins(0, 0, 0, 0);
-    details_layout->addWidget(details_view);
-    details_layout->addWidget(rate_windows_view);
-    details_layout->addStretch();
-    auto* details_scroll = new QScrollArea(this);
-    details_scroll->setWidget(details_page);
-    details_scroll->setWidgetResizable(true);
-    details_scroll->setFrameShape(QFrame::NoFrame);
-    tab_view->addTab(details_scroll, tr("Details"));
     tab_view->addTab(data_table, tr("Data"));
+    settings_view = new SettingsView(pages);
     tab_view->addTab(settings_view, tr("Settings"));
-    splitter->addWidget(central_widget);
-    splitter->addWidget(tab_view);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
 
     connect(list_view, &QListView::customContextMenuRequested, this,
             &MeasurementListSideBar::_listMenu);

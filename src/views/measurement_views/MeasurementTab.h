@@ -1,9 +1,12 @@
 #pragma once
 
 #include "models/MeasurementKind.h"
+#include "models/data_models/MeasurementData.h"
 
 #include <QList>
 #include <QMainWindow>
+
+#include <functional>
 
 class AutoSaveBar;
 class MeasurePlotBox;
@@ -15,21 +18,26 @@ class QLabel;
 
 // The "Measurement" page: the options bar on top, the measurement, periodic and auto-save bars
 // on the left, the plot with the cursor values over its bottom-right corner, and the list
-// sidebar on the right.
+// sidebar on the right. A measurement type's bar is built the first time it is asked for (one is
+// shown at a time, and most are never used in a session).
 class MeasurementTab : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit MeasurementTab(QWidget* parent = nullptr);
 
-    // Throws ValueError "Unknown measurement type: {type}" for any other text.
-    MeasurementToolBar* getMeasurementBar(const QString& type) const;
-    MeasurementToolBar* getMeasurementBar(MeasurementKind kind) const;
-    // The bar of a measurement type; null for any other text.
-    MeasurementToolBar* measurementBarOf(const QString& type) const;
-    // The bars whose reference box lists a reference of `type`: its own, and those of the traces
-    // that follow its quantity at one wavelength.
+    // Builds the bar when it does not exist yet. Throws ValueError "Unknown measurement type:
+    // {type}" for any other text.
+    MeasurementToolBar* getMeasurementBar(const QString& type);
+    MeasurementToolBar* getMeasurementBar(MeasurementKind kind);
+    // The bar of a measurement type, built when needed; null for any other text.
+    MeasurementToolBar* measurementBarOf(const QString& type);
+    // The bars built so far whose reference box lists a reference of `type`: its own, and those
+    // of the traces that follow its quantity at one wavelength. A bar built later takes the
+    // references listed by then from the reference source.
     QList<MeasurementToolBar*> referenceBarsOf(const QString& type) const;
+    // The reference spectra listed now, in the order they were listed.
+    void setReferenceSource(std::function<QList<SpectrumPtr>()> source);
     // A modal warning; with `paused` it asks Yes or No. True only for Yes.
     bool showMeasurementWarning(const QString& message, bool paused = false);
     // Asks what to do with measurements that did not finish: recover them into the list,
@@ -51,5 +59,9 @@ public:
     QLabel* count_value;
 
 private:
-    QList<MeasurementToolBar*> measurement_bars_; // one per measurement kind, in table order
+    MeasurementToolBar* _buildBar(const MeasurementKindInfo& kind);
+
+    // One per measurement kind, in table order; null until built.
+    QList<MeasurementToolBar*> measurement_bars_;
+    std::function<QList<SpectrumPtr>()> reference_source_;
 };

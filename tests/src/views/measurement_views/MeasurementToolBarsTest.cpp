@@ -170,6 +170,30 @@ TEST(MeasurementTab, StartsWithOnlyTheOptionsBarAndNamesItsBarsByType) {
     }
 }
 
+TEST(MeasurementTab, BuildsABarWhenFirstAskedForWithTheReferencesListedByThen) {
+    MeasurementTab tab;
+    EXPECT_TRUE(tab.findChildren<MeasurementToolBar*>().isEmpty());
+    QList<SpectrumPtr> listed{makeSpectrum("Absorbance", 2, 400, 410, true),
+                              makeSpectrum("Transmission", 3, 400, 410, true)};
+    tab.setReferenceSource([&] { return listed; });
+
+    // A trace's bar lists the references of the quantity it follows, and only those.
+    MeasurementToolBar* trace = tab.getMeasurementBar(MeasurementKind::AbsorbanceKinetics);
+    EXPECT_EQ(tab.toolBarArea(trace), Qt::LeftToolBarArea);
+    EXPECT_TRUE(trace->isHidden());
+    EXPECT_EQ(trace->reference_box->count(), 4);
+    EXPECT_EQ(trace->reference_box->findText("Absorbance 2"), 3);
+    EXPECT_EQ(tab.getMeasurementBar("Absorbance Kinetics"), trace); // built once
+    EXPECT_EQ(tab.referenceBarsOf("Absorbance"), QList<MeasurementToolBar*>{trace});
+    EXPECT_TRUE(tab.referenceBarsOf("Transmission").isEmpty()); // not built yet
+
+    listed.removeFirst();
+    MeasurementToolBar* absorbance = tab.getMeasurementBar(MeasurementKind::Absorbance);
+    EXPECT_EQ(absorbance->reference_box->count(), 3);
+    EXPECT_EQ(tab.findChildren<MeasurementToolBar*>().size(), 2);
+    EXPECT_EQ(tab.measurementBarOf("Raman"), nullptr);
+}
+
 TEST(MeasurementTab, WarningAsksYesOrNoOnlyWhenPaused) {
     MeasurementTab tab;
     test_support::ModalAnswerer answerer;
