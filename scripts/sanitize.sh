@@ -87,7 +87,10 @@ run_kind() {
     local kind=$1 flags dir
     case $kind in
     tsan) flags="-fsanitize=thread" ;;
-    asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined" ;;
+    # nonnull-attribute alone is recoverable, so that scripts/ubsan.supp can hide Qt's own report
+    # (a suppression cannot match an unrecoverable check); halt_on_error=1 below still stops the
+    # program at any report the suppressions do not name.
+    asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=nonnull-attribute" ;;
     *) echo "unknown sanitizer '$kind' (tsan or asan)" >&2; return 2 ;;
     esac
     dir=$root/build-$kind
@@ -111,7 +114,7 @@ run_kind() {
     export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 suppressions=$root/scripts/tsan.supp"
     export ASAN_OPTIONS="detect_leaks=1 exitcode=66"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-    export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 suppressions=$root/scripts/ubsan.supp"
     local failed=0 test
     started=$SECONDS
     if [ "$kind" = tsan ]; then
