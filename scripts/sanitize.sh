@@ -59,6 +59,15 @@ summarise() {
     ' "$@" | sort -rn
 }
 
+# Sums the reports that each suppression hid (print_suppressions), so that one no longer needed
+# shows up as missing.
+suppressed() {
+    awk '/^ThreadSanitizer: Matched / { matched = 1; next }
+         matched && /^ *[0-9]+ [a-z_]+:/ { count[$2] += $1; next }
+         { matched = 0 }
+         END { for (name in count) printf "%6d  %s\n", count[name], name }' "$@" | sort -rn
+}
+
 run_tsan_tests() {
     local dir=$1 logs=$2 failed=0 test binary reports failures
     for test in "${targets[@]}"; do
@@ -78,6 +87,7 @@ run_tsan_tests() {
             failed=1
             summarise "$logs/$test"/*.log | sed 's/^/  /'
         fi
+        suppressed "$logs/$test"/*.log | sed 's/^/   suppressed: /'
     done
     echo "== tsan: logs in $logs"
     return $failed
@@ -111,7 +121,7 @@ run_kind() {
     # cannot see the locks that order them. The project's own code is checked in full; the
     # hand-overs through Qt are marked by util/TaskPool.
     # The main-window tests start the program and probes as child processes (die_after_fork=0).
-    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 suppressions=$root/scripts/tsan.supp"
+    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 print_suppressions=1 suppressions=$root/scripts/tsan.supp"
     export ASAN_OPTIONS="detect_leaks=1 exitcode=66"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 suppressions=$root/scripts/ubsan.supp"
