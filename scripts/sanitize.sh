@@ -59,6 +59,15 @@ summarise() {
     ' "$@" | sort -rn
 }
 
+# Sums the reports that each suppression hid (print_suppressions), so that one no longer needed
+# shows up as missing.
+suppressed() {
+    awk '/^ThreadSanitizer: Matched / { matched = 1; next }
+         matched && /^ *[0-9]+ [a-z_]+:/ { count[$2] += $1; next }
+         { matched = 0 }
+         END { for (name in count) printf "%6d  %s\n", count[name], name }' "$@" | sort -rn
+}
+
 run_tsan_tests() {
     local dir=$1 logs=$2 failed=0 test binary reports failures
     for test in "${targets[@]}"; do
@@ -78,6 +87,7 @@ run_tsan_tests() {
             failed=1
             summarise "$logs/$test"/*.log | sed 's/^/  /'
         fi
+        suppressed "$logs/$test"/*.log | sed 's/^/   suppressed: /'
     done
     echo "== tsan: logs in $logs"
     return $failed
@@ -87,7 +97,10 @@ run_kind() {
     local kind=$1 flags dir
     case $kind in
     tsan) flags="-fsanitize=thread" ;;
-    asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined" ;;
+    # nonnull-attribute alone is recoverable, so that scripts/ubsan.supp can hide Qt's own report
+    # (a suppression cannot match an unrecoverable check); halt_on_error=1 below still stops the
+    # program at any report the suppressions do not name.
+    asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=nonnull-attribute" ;;
     *) echo "unknown sanitizer '$kind' (tsan or asan)" >&2; return 2 ;;
     esac
     dir=$root/build-$kind
@@ -108,10 +121,10 @@ run_kind() {
     # cannot see the locks that order them. The project's own code is checked in full; the
     # hand-overs through Qt are marked by util/TaskPool.
     # The main-window tests start the program and probes as child processes (die_after_fork=0).
-    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 suppressions=$root/scripts/tsan.supp"
+    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 print_suppressions=1 suppressions=$root/scripts/tsan.supp"
     export ASAN_OPTIONS="detect_leaks=1 exitcode=66"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-    export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 suppressions=$root/scripts/ubsan.supp"
     local failed=0 test
     started=$SECONDS
     if [ "$kind" = tsan ]; then
