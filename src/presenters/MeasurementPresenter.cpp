@@ -62,8 +62,8 @@ void MeasurementPresenter::_connectView() {
     for (const MeasurementKindInfo& kind : measurement_kinds())
         connect(options_bar->typeAction(kind.text), &QAction::toggled, this,
                 [this, type = kind.text](bool checked) { _switchToolbar(type, checked); });
-    connect(options_bar->repeat_action, &QAction::toggled, periodic_bar,
-            &PeriodicMeasureToolBar::setVisible);
+    connect(options_bar->repeat_action, &QAction::toggled, this,
+            &MeasurementPresenter::_showPeriodicBar);
     connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
 
     connect(list_presenter, &MeasurementListPresenter::deleted_signal, this,
@@ -157,6 +157,20 @@ void MeasurementPresenter::_switchToolbar(const QString& type, bool checked) {
     scan_run->setBar(bar);
     bar->show();
     bar->setSettings(TabSettings().typeSettings(type));
+    const bool periodic = _periodicAvailable();
+    options_bar->setPeriodicAvailable(periodic);
+    _showPeriodicBar();
+    emit periodic_available_signal(periodic);
+}
+
+bool MeasurementPresenter::_periodicAvailable() const {
+    // A trace has its own interval and duration and never repeats: the periodic choice waits,
+    // kept, until a spectrum kind is chosen again.
+    return x_axis_of(currentBar()->measurement_type) == XAxis::Wavelength;
+}
+
+void MeasurementPresenter::_showPeriodicBar() {
+    periodic_bar->setVisible(_periodicAvailable() && options_bar->repeat_action->isChecked());
 }
 
 void MeasurementPresenter::_updateAxisLabels(const QString& type) {
@@ -319,7 +333,7 @@ void MeasurementPresenter::deliverPendingResults() {
 void MeasurementPresenter::writeTabConfig() {
     list_presenter->writeSidebarConfig();
     TabSettings settings;
-    settings.setPeriodic(!periodic_bar->isHidden(), periodic_bar->time_interval(),
+    settings.setPeriodic(options_bar->repeat_action->isChecked(), periodic_bar->time_interval(),
                          periodic_bar->total_duration());
     settings.setAutoSave(!auto_save_bar->isHidden(), auto_save_bar->save_directory().value_or(""));
 }

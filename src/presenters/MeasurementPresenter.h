@@ -99,6 +99,8 @@ signals:
     void warning_signal(const QString& message);
     // A running scan's progress: point `done` of `total` and the estimated time left.
     void progress_signal(int done, int total, const LongTime& left);
+    // Whether the kind on the toolbar can repeat: spectra can, traces cannot.
+    void periodic_available_signal(bool available);
 
 private:
     void _connectView();
@@ -106,6 +108,10 @@ private:
     void _connectImport();
     void _connectRates();
     void _switchToolbar(const QString& type, bool checked);
+    // Whether the kind on the toolbar can repeat.
+    bool _periodicAvailable() const;
+    // The periodic bar is shown while periodic runs are chosen and available.
+    void _showPeriodicBar();
     void _updateAxisLabels(const QString& type);
     // Adds spectra that did not come from a scan (reopened files, recovered scans, numbered by
     // SpectrumImport) to the list, the plot and, for references, the reference boxes.

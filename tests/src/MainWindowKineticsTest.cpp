@@ -24,6 +24,7 @@
 #include "views/measurement_views/MeasurementTab.h"
 #include "views/measurement_views/MeasurementToolBars.h"
 
+#include "support/AccessibilityWalk.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/MeasurementTestSupport.h"
@@ -37,7 +38,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <qcustomplot.h>
 
@@ -86,6 +89,35 @@ protected:
             instrument->setSample(sim::SimulatedSample::fadingDye(RATE));
             accept_box(box);
         });
+    }
+    // The periodic entry of the Measurement menu as assistive technology finds it.
+    QAccessibleInterface* periodicMenuItem() const {
+        QAccessibleInterface* menu = accessible(window->menu_bar_view->measurement_menu);
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (menu->child(i)->text(QAccessible::Name) ==
+                window->menu_bar_view->repeat_action->text())
+                return menu->child(i);
+        return nullptr;
+    }
+    // Whether the periodic toggle is usable: the toolbar's, the menu's and their accessible states
+    // agree, or the text says where they do not.
+    QString periodicState() const {
+        QAction* bar_action = tab()->options_bar->repeat_action;
+        QAction* menu_action = window->menu_bar_view->repeat_action;
+        const bool button_disabled =
+            accessible(tab()->options_bar->widgetForAction(bar_action))->state().disabled;
+        QAccessibleInterface* item = periodicMenuItem();
+        const bool item_disabled = item && item->state().disabled;
+        const QString states = QString("bar %1, menu %2, button %3, item %4")
+                                   .arg(bar_action->isEnabled())
+                                   .arg(menu_action->isEnabled())
+                                   .arg(!button_disabled)
+                                   .arg(!item_disabled);
+        if (states == "bar 1, menu 1, button 1, item 1")
+            return "enabled";
+        if (states == "bar 0, menu 0, button 0, item 0")
+            return "disabled";
+        return states;
     }
     bool listed(qsizetype count) const {
         return waitUntil([&] { return spectra().size() == count && !presenter()->isRunning(); },
@@ -158,6 +190,7 @@ TEST_F(MainWindowKinetics, ATraceIsTakenStoppedListedWithSpectraSavedAndReopened
     EXPECT_EQ(trace->reference->counts.size(), 1);
     EXPECT_EQ(progress()->text(), "");
     EXPECT_EQ(liveSamples(), 0u);
+    EXPECT_EQ(periodicState(), "disabled"); // the end of the run does not enable it again
     const PlotCurve* curve = tab()->plot_view->curveOf(presenter()->plotPresenter()->itemOf(trace));
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->xData(), trace->wavelengths);
@@ -178,6 +211,36 @@ TEST_F(MainWindowKinetics, ATraceIsTakenStoppedListedWithSpectraSavedAndReopened
     ASSERT_EQ(reopened->values.size(), trace->values.size());
     for (qsizetype i = 0; i < trace->values.size(); ++i)
         EXPECT_NEAR(reopened->values[i], trace->values[i], 1e-9) << i;
+}
+
+// Periodic runs repeat spectra only: while a trace kind is on the toolbar the periodic toggle is
+// disabled in the bar and the menu (and so to assistive technology), its bar hidden and its
+// choice kept for the next spectrum kind.
+TEST_F(MainWindowKinetics, PeriodicRunsAreUnavailableWhileATraceKindIsChosen) {
+    QAction* menu_repeat = window->menu_bar_view->repeat_action;
+    PeriodicMeasureToolBar* periodic_bar = tab()->periodic_bar;
+    window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
+    ASSERT_EQ(periodicState(), "enabled");
+    menu_repeat->trigger();
+    EXPECT_TRUE(tab()->options_bar->repeat_action->isChecked());
+    EXPECT_FALSE(periodic_bar->isHidden());
+
+    for (const MeasurementKind kind :
+         {MeasurementKind::AbsorbanceKinetics, MeasurementKind::TransmissionKinetics}) {
+        window->menu_bar_view->typeAction(kind)->trigger();
+        EXPECT_EQ(periodicState(), "disabled") << kind_info(kind).text.toStdString();
+        EXPECT_TRUE(periodic_bar->isHidden());
+    }
+    menu_repeat->trigger();
+    presenter()->togglePeriodicMeasurement();
+    EXPECT_TRUE(tab()->options_bar->repeat_action->isChecked()); // kept, untouched
+    EXPECT_TRUE(periodic_bar->isHidden());
+
+    window->menu_bar_view->typeAction(MeasurementKind::Transmission)->trigger();
+    EXPECT_EQ(periodicState(), "enabled");
+    EXPECT_FALSE(periodic_bar->isHidden());
+    menu_repeat->trigger();
+    EXPECT_TRUE(periodic_bar->isHidden());
 }
 
 // The detector stops answering part way: the warning is shown and the samples taken so far are
