@@ -59,9 +59,13 @@ MeasurementPresenter::MeasurementPresenter(MeasurementTab* view, QThreadPool* th
 MeasurementPresenter::~MeasurementPresenter() = default;
 
 void MeasurementPresenter::_connectView() {
-    for (const MeasurementKindInfo& kind : measurement_kinds())
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
         connect(options_bar->typeAction(kind.text), &QAction::toggled, this,
                 [this, type = kind.text](bool checked) { _switchToolbar(type, checked); });
+        // Chosen again after a spectrum of the other x quantity was selected: its quantity back.
+        connect(options_bar->typeAction(kind.text), &QAction::triggered, this,
+                &MeasurementPresenter::_showToolbarQuantity);
+    }
     connect(options_bar->repeat_action, &QAction::toggled, this,
             &MeasurementPresenter::_showPeriodicBar);
     connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
@@ -110,6 +114,10 @@ void MeasurementPresenter::_connectScanRun() {
 void MeasurementPresenter::_connectRates() {
     connect(list_presenter, &MeasurementListPresenter::current_signal, rates_presenter,
             &RateWindowsPresenter::showSpectrum);
+    connect(list_presenter, &MeasurementListPresenter::current_signal, this,
+            &MeasurementPresenter::_showRateLines);
+    connect(plot_presenter, &MeasurePlotPresenter::drawn_signal, this,
+            &MeasurementPresenter::_showRateLines);
     connect(list_presenter, &MeasurementListPresenter::values_signal, rates_presenter,
             &RateWindowsPresenter::valuesChanged);
     connect(list_presenter, &MeasurementListPresenter::deleted_signal, rates_presenter,
@@ -133,8 +141,10 @@ void MeasurementPresenter::deviceChanged(const std::optional<TavrelFluorometerDe
 }
 
 void MeasurementPresenter::setMeasurementType(const QString& type) {
-    if (!isRunning())
-        options_bar->setMeasurementType(type);
+    if (isRunning())
+        return;
+    options_bar->setMeasurementType(type);
+    _showToolbarQuantity();
 }
 
 void MeasurementPresenter::togglePeriodicMeasurement() {
@@ -157,6 +167,7 @@ void MeasurementPresenter::_switchToolbar(const QString& type, bool checked) {
     scan_run->setBar(bar);
     bar->show();
     bar->setSettings(TabSettings().typeSettings(type));
+    _showToolbarQuantity();
     const bool periodic = _periodicAvailable();
     options_bar->setPeriodicAvailable(periodic);
     _showPeriodicBar();
@@ -174,12 +185,25 @@ void MeasurementPresenter::_showPeriodicBar() {
 }
 
 void MeasurementPresenter::_updateAxisLabels(const QString& type) {
+    // A running scan's live curve is drawn against its own x quantity.
+    if (isRunning() && x_axis_of(type) != plot_presenter->xAxis())
+        return;
     plot_presenter->measurementTypeChanged(type);
     view->measured_label->setText(plot_presenter->yLabel(type) + ": ");
     view->wavelength_label->setText(x_axis_header(x_axis_of(type), true) + ": ");
     // A type that is no kind is labelled "Counts": whole numbers.
     const MeasurementKindInfo* kind = find_kind(type);
     readout_ = kind ? kind->readout : ReadoutDigits{0};
+}
+
+void MeasurementPresenter::_showToolbarQuantity() {
+    const QString& type = currentBar()->measurement_type;
+    if (x_axis_of(type) != plot_presenter->xAxis())
+        _updateAxisLabels(type);
+}
+
+void MeasurementPresenter::_showRateLines() {
+    rates_presenter->setPlotted(plot_presenter->isDrawn(rates_presenter->spectrum()));
 }
 
 void MeasurementPresenter::measurementTypeChanged(const QString& type) {

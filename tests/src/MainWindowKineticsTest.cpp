@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "TavrelPlotWidgets/DoubleYPlot.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/RangeLines.h"
 #include "TavrelPlotWidgets/RollingSeries.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/TimeWidget.h"
@@ -21,6 +22,7 @@
 #include "views/ToolBarView.h"
 #include "views/WavelengthSpinBox.h"
 #include "views/measurement_views/MeasurePlotView.h"
+#include "views/measurement_views/MeasurementListView.h"
 #include "views/measurement_views/MeasurementTab.h"
 #include "views/measurement_views/MeasurementToolBars.h"
 
@@ -119,6 +121,58 @@ protected:
             return "disabled";
         return states;
     }
+    // Takes a trace at 500 nm against its blank until `samples` are in, then stops it.
+    SpectrumPtr takeTrace(int samples) {
+        const qsizetype before = spectra().size();
+        chooseTrace(500, 0.05);
+        ModalAnswerer answerer;
+        answerBlankThenSample(answerer);
+        tab()->options_bar->run_action->trigger();
+        if (!waitUntil([&] { return liveSamples() >= static_cast<std::size_t>(samples); },
+                       std::chrono::seconds(60)))
+            return nullptr;
+        tab()->options_bar->run_action->trigger(); // stop
+        return listed(before + 1) ? spectra().last() : nullptr;
+    }
+    // Takes an absorbance spectrum from 495 to 505 nm (with its reference).
+    SpectrumPtr takeSpectrum() {
+        const qsizetype before = spectra().size();
+        window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
+        presenter()->currentBar()->start_wavelength->setValue(495);
+        presenter()->currentBar()->end_wavelength->setValue(505);
+        ModalAnswerer answerer(accept_box);
+        tab()->options_bar->run_action->trigger();
+        return listed(before + 1) ? spectra().last() : nullptr;
+    }
+    void setChecked(const SpectrumPtr& spectrum, bool checked) {
+        list()->list_model->setData(
+            list()->list_model->index(static_cast<int>(spectra().indexOf(spectrum))),
+            checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    // Clicks the spectrum's entry in the list, as the user does (the window must be shown).
+    void clickEntry(const SpectrumPtr& spectrum) {
+        MeasurementListView* view = tab()->list_view->list_view;
+        const QModelIndex index =
+            list()->list_model->index(static_cast<int>(spectra().indexOf(spectrum)));
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    bool drawn(const SpectrumPtr& spectrum) const {
+        return tab()->plot_view->curveOf(presenter()->plotPresenter()->itemOf(spectrum)) != nullptr;
+    }
+    QString bottomTitle() const { return tab()->plot_view->main_plot->axisTitle(PlotAxis::Bottom); }
+    std::pair<double, double> xRange() const {
+        const QCPRange range = tab()->plot_view->main_plot->axis(PlotAxis::Bottom)->range();
+        return {range.lower, range.upper};
+    }
+    // The note on the plot, "" when hidden; its accessible text must be the same.
+    QString note() const {
+        QLabel* label = tab()->plot_view->waiting_note;
+        const QString name = accessible(label)->text(QAccessible::Name);
+        if (label->isHidden())
+            return name.isEmpty() ? QString() : "<hidden, named " + name + ">";
+        return name == label->text() ? label->text() : "<named " + name + ">";
+    }
     bool listed(qsizetype count) const {
         return waitUntil([&] { return spectra().size() == count && !presenter()->isRunning(); },
                          std::chrono::seconds(60));
@@ -211,6 +265,70 @@ TEST_F(MainWindowKinetics, ATraceIsTakenStoppedListedWithSpectraSavedAndReopened
     ASSERT_EQ(reopened->values.size(), trace->values.size());
     for (qsizetype i = 0; i < trace->values.size(); ++i)
         EXPECT_NEAR(reopened->values[i], trace->values[i], 1e-9) << i;
+}
+
+// A list holding a spectrum and a trace: the plot shows one x quantity at a time, that of the kind
+// on the toolbar or of the checked entry the user selects. The other's checked curves stay
+// checked but are not drawn, a note on the plot says so, and ranges, peak labels and rate lines
+// leave them out (peak labels: MeasurePlot.OneXQuantityIsDrawnAtATime).
+TEST_F(MainWindowKinetics, ASpectrumAndATraceAreDrawnOneXQuantityAtATime) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const SpectrumPtr trace = takeTrace(12);
+    ASSERT_TRUE(trace);
+    const double run_end = trace->wavelengths.last();
+    EXPECT_TRUE(tab()->plot_view->rate_lines->isVisible());
+
+    // The spectrum kind on the toolbar: the selected trace waits, checked, with its rate lines
+    // off the plot.
+    window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
+    EXPECT_EQ(bottomTitle(), "Wavelength (nm)");
+    EXPECT_TRUE(trace->displayed);
+    EXPECT_FALSE(drawn(trace));
+    EXPECT_EQ(note(), "1 checked trace over time is not shown: select it to show it");
+    EXPECT_FALSE(tab()->plot_view->rate_lines->isVisible());
+
+    // A scan hides the other types as always; the trace checked again brings time back.
+    const SpectrumPtr spectrum = takeSpectrum();
+    ASSERT_TRUE(spectrum);
+    EXPECT_FALSE(trace->displayed);
+    EXPECT_EQ(note(), "");
+    setChecked(trace, true);
+    EXPECT_EQ(bottomTitle(), "Time (s)");
+    EXPECT_TRUE(drawn(trace));
+    EXPECT_FALSE(drawn(spectrum));
+    EXPECT_TRUE(spectrum->displayed);
+    EXPECT_EQ(note(), "1 checked spectrum over wavelength is not shown: select it to show it");
+    EXPECT_EQ(tab()->wavelength_label->text(), "Time (s): ");
+    tab()->plot_view->main_plot->replotNow();
+    // The range covers the trace only: no wavelength of the spectrum stretches it.
+    EXPECT_LT(xRange().second, run_end + 5) << xRange().first << " " << xRange().second;
+    EXPECT_GT(xRange().second, run_end * 0.9);
+
+    // A click on the selected spectrum brings wavelength back, and the trace waits.
+    clickEntry(spectrum);
+    EXPECT_EQ(bottomTitle(), "Wavelength (nm)");
+    EXPECT_EQ(tab()->wavelength_label->text(), "Wavelength (nm): ");
+    EXPECT_TRUE(drawn(spectrum));
+    EXPECT_FALSE(drawn(trace));
+    EXPECT_EQ(note(), "1 checked trace over time is not shown: select it to show it");
+    tab()->plot_view->main_plot->replotNow();
+    EXPECT_GE(xRange().first, 490.0);
+    EXPECT_LE(xRange().second, 510.0);
+
+    // Selecting the trace brings time and its rate lines back; the spectrum kind chosen again on
+    // the toolbar takes them off.
+    list()->setSelected(trace->index.value());
+    EXPECT_EQ(bottomTitle(), "Time (s)");
+    EXPECT_TRUE(drawn(trace));
+    EXPECT_TRUE(tab()->plot_view->rate_lines->isVisible());
+    tab()->options_bar->typeAction(MeasurementKind::Absorbance)->trigger();
+    EXPECT_EQ(bottomTitle(), "Wavelength (nm)");
+    EXPECT_TRUE(drawn(spectrum));
+    EXPECT_FALSE(tab()->plot_view->rate_lines->isVisible());
+    // Unchecked, the trace no longer waits.
+    setChecked(trace, false);
+    EXPECT_EQ(note(), "");
 }
 
 // Periodic runs repeat spectra only: while a trace kind is on the toolbar the periodic toggle is

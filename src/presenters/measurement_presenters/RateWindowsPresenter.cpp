@@ -50,7 +50,7 @@ void RateWindowsPresenter::showSpectrum(const SpectrumPtr& spectrum) {
         trace_.reset();
         queued_.clear();
         view->hide();
-        lines->setVisible(false);
+        _showLines();
         return;
     }
     if (spectrum != spectrum_)
@@ -58,7 +58,16 @@ void RateWindowsPresenter::showSpectrum(const SpectrumPtr& spectrum) {
     spectrum_ = spectrum;
     _refitAll();
     view->show();
-    lines->setVisible(true);
+    _showLines();
+}
+
+void RateWindowsPresenter::setPlotted(bool plotted) {
+    plotted_ = plotted;
+    _showLines();
+}
+
+void RateWindowsPresenter::_showLines() {
+    lines->setVisible(spectrum_ && plotted_);
 }
 
 void RateWindowsPresenter::valuesChanged(const SpectrumPtr& spectrum) {
@@ -156,7 +165,7 @@ void RateWindowsPresenter::_showAll() {
 }
 
 void RateWindowsPresenter::_showCurrent() {
-    if (results_.isEmpty())
+    if (!spectrum_ || results_.isEmpty())
         return;
     const RateResult& result = results_[current_];
     const RateWindow run = whole_run_window(*trace_);

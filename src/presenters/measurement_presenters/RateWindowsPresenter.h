@@ -34,6 +34,10 @@ public:
     void valuesChanged(const SpectrumPtr& spectrum);
     // The spectrum is no longer listed.
     void spectraDeleted(const QList<SpectrumPtr>& spectra);
+    // Whether the shown spectrum's curve is on the plot: its lines are shown only while it is.
+    void setPlotted(bool plotted);
+    // The trace whose windows are shown, or null.
+    const SpectrumPtr& spectrum() const { return spectrum_; }
 
     int currentWindow() const { return current_; }
     // Whether a first-order fit is being made or waits to be.
@@ -59,6 +63,7 @@ private:
     void _refitAll();
     void _showAll();
     void _showCurrent();
+    void _showLines();
     // The fits of a window: the line now, the first-order fit handed to the pool.
     RateResult _fit(int index, const RateWindow& window);
     struct FirstOrderRequest {
@@ -80,4 +85,5 @@ private:
     QList<FirstOrderRequest> queued_;
     QList<RateResult> results_;
     int current_ = 0;
+    bool plotted_ = true;
 };
