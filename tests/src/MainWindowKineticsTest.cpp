@@ -2,7 +2,9 @@
 // instrument holding a sample that fades at a known first-order rate.
 #include "MainWindow.h"
 #include "TavrelPlotWidgets/DoubleYPlot.h"
+#include "TavrelPlotWidgets/PlotCanvas.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
+#include "TavrelPlotWidgets/PlotView.h"
 #include "TavrelPlotWidgets/RangeLines.h"
 #include "TavrelPlotWidgets/RollingSeries.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
@@ -21,6 +23,7 @@
 #include "views/MenuBarView.h"
 #include "views/ToolBarView.h"
 #include "views/WavelengthSpinBox.h"
+#include "views/measurement_views/CursorReadout.h"
 #include "views/measurement_views/MeasurePlotView.h"
 #include "views/measurement_views/MeasurementListView.h"
 #include "views/measurement_views/MeasurementTab.h"
@@ -35,6 +38,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -172,6 +176,17 @@ protected:
         if (label->isHidden())
             return name.isEmpty() ? QString() : "<hidden, named " + name + ">";
         return name == label->text() ? label->text() : "<named " + name + ">";
+    }
+    // The live trace's first and newest sample times.
+    std::pair<double, double> liveSpan() const {
+        const auto& series = liveCurve()->series();
+        if (!series || series->empty())
+            return {-1, -1};
+        return {series->x(0), series->x(series->size() - 1)};
+    }
+    // Where the window's widget lies, in the window's coordinates.
+    QRect inWindow(const QWidget* widget) const {
+        return {widget->mapTo(window.get(), QPoint(0, 0)), widget->size()};
     }
     bool listed(qsizetype count) const {
         return waitUntil([&] { return spectra().size() == count && !presenter()->isRunning(); },
@@ -329,6 +344,40 @@ TEST_F(MainWindowKinetics, ASpectrumAndATraceAreDrawnOneXQuantityAtATime) {
     // Unchecked, the trace no longer waits.
     setChecked(trace, false);
     EXPECT_EQ(note(), "");
+}
+
+// The cursor readout lies under the plot, never over its axis title, whether it stands in one row
+// or, in a narrow window, stacks its pairs; every pair stays in view.
+TEST_F(MainWindowKinetics, TheCursorReadoutStaysClearOfThePlotAtAnyWidth) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    chooseTrace(500, 1); // the longer time labels
+    auto* readout = tab()->findChild<CursorReadout*>();
+    ASSERT_NE(readout, nullptr);
+    const std::pair<const char*, QSize> cases[] = {{"default size", window->size()},
+                                                   {"narrow", {800, 600}}};
+    for (const auto& [name, size] : cases) {
+        SCOPED_TRACE(name);
+        // 800 px asked for; the toolbars' own minimum may keep the window a little wider.
+        window->setMinimumSize(0, 0);
+        window->resize(size);
+        const QSize expected = size.expandedTo(window->minimumSizeHint());
+        ASSERT_TRUE(waitUntil([&] { return window->size() == expected; }))
+            << window->width() << "x" << window->height();
+        QApplication::processEvents();
+        const QRect plot = inWindow(tab()->plot_view->main_plot);
+        const QRect values = inWindow(readout);
+        EXPECT_FALSE(plot.intersects(values)) << values.y() << " " << plot.bottom();
+        for (const QLabel* label :
+             {tab()->wavelength_label, tab()->wavelength_value, tab()->measured_label,
+              tab()->measured_value, tab()->count_label, tab()->count_value}) {
+            const QRect shown = inWindow(label);
+            EXPECT_TRUE(values.contains(shown)) << label->text().toStdString();
+            EXPECT_TRUE(inWindow(tab()).contains(shown)) << label->text().toStdString();
+        }
+    }
+    // The narrow window is the case that stacks the pairs.
+    EXPECT_FALSE(readout->fitsInOneRow(readout->width()));
 }
 
 // Periodic runs repeat spectra only: while a trace kind is on the toolbar the periodic toggle is

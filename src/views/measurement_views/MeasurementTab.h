@@ -14,8 +14,8 @@ class PeriodicMeasureToolBar;
 class QLabel;
 
 // The "Measurement" page: the options bar on top, the measurement, periodic and auto-save bars
-// on the left, the plot with the cursor values over its bottom-right corner, and the list
-// sidebar on the right.
+// on the left, the plot with the cursor values under its right-hand side, and the list sidebar
+// on the right.
 class MeasurementTab : public QMainWindow {
     Q_OBJECT
 
