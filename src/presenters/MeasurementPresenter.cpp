@@ -118,6 +118,10 @@ void MeasurementPresenter::_connectRates() {
             &MeasurementPresenter::_showRateLines);
     connect(plot_presenter, &MeasurePlotPresenter::drawn_signal, this,
             &MeasurementPresenter::_showRateLines);
+    connect(plot_presenter, &MeasurePlotPresenter::live_trace_signal, rates_presenter,
+            &RateWindowsPresenter::followRun);
+    connect(scan_run, &ScanRunPresenter::finish_signal, rates_presenter,
+            &RateWindowsPresenter::stopFollowingRun);
     connect(list_presenter, &MeasurementListPresenter::values_signal, rates_presenter,
             &RateWindowsPresenter::valuesChanged);
     connect(list_presenter, &MeasurementListPresenter::deleted_signal, rates_presenter,

@@ -380,6 +380,73 @@ TEST_F(MainWindowKinetics, TheCursorReadoutStaysClearOfThePlotAtAnyWidth) {
     EXPECT_FALSE(readout->fitsInOneRow(readout->width()));
 }
 
+// While a trace runs, its rate lines mark the whole run so far (the default window): the end line
+// follows each new sample and neither can be moved before the trace is listed. The listed trace's
+// lines are movable again, and both span the data area's height whatever the axes' ranges.
+TEST_F(MainWindowKinetics, RateLinesFollowARunningTraceAndSpanThePlotsHeight) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const SpectrumPtr first = takeTrace(6);
+    ASSERT_TRUE(first);
+    RangeLines* lines = tab()->plot_view->rate_lines;
+    EXPECT_EQ(lines->range(),
+              std::make_pair(first->wavelengths.first(), first->wavelengths.last()));
+
+    chooseTrace(500, 0.05);
+    ModalAnswerer answerer;
+    answerBlankThenSample(answerer);
+    tab()->options_bar->run_action->trigger();
+    ASSERT_TRUE(waitUntil([&] { return liveSamples() >= 5; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(lines->isVisible());
+    EXPECT_FALSE(lines->isMovable());
+    EXPECT_EQ(lines->range(), liveSpan());
+    ASSERT_TRUE(waitUntil([&] { return liveSamples() >= 15; }, std::chrono::seconds(60)));
+    EXPECT_EQ(lines->range(), liveSpan()); // the end line moved on with the run
+    // Neither the selected trace's window nor the lines move while the run goes on.
+    const auto before = lines->range();
+    QAccessible::queryAccessibleInterface(lines->handle(1))
+        ->valueInterface()
+        ->setCurrentValue(before.first + 0.1);
+    EXPECT_EQ(lines->range(), before);
+    EXPECT_TRUE(first->rate_windows.isEmpty());
+
+    tab()->options_bar->run_action->trigger(); // stop
+    ASSERT_TRUE(listed(2));
+    const SpectrumPtr second = spectra().last();
+    EXPECT_TRUE(lines->isMovable());
+    EXPECT_EQ(lines->range(),
+              std::make_pair(second->wavelengths.first(), second->wavelengths.last()));
+
+    // Both lines from the top of the data area to its bottom after the axes' ranges change.
+    DoubleYPlot* plot = tab()->plot_view->main_plot;
+    plot->enableAutoRangeAllAxes(false);
+    plot->axis(PlotAxis::Left)->setRange(10, 20); // no data in view
+    plot->axis(PlotAxis::Bottom)->setRange(-1, second->wavelengths.last() + 1);
+    plot->replotNow();
+    const QImage image = plot->canvas()->grab().toImage();
+    const QRect area = plot->axis(PlotAxis::Bottom)->axisRect()->rect();
+    const QColor colour(window->theme() == "light" ? "#B35C00" : "#F2A900");
+    const auto lineAt = [&](int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor pixel = image.pixelColor(x + dx, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                60)
+                return true;
+        }
+        return false;
+    };
+    for (int index = 0; index < 2; ++index) {
+        const int x = static_cast<int>(
+            std::lround(plot->main_view()->mapFromData({lines->position(index), 0}).x()));
+        for (const int y : {area.top() + 3, area.center().y(), area.bottom() - 3})
+            EXPECT_TRUE(lineAt(x, y)) << "line " << index << " at x " << x << ", y " << y;
+        const QRect grip = lines->handle(index)->geometry();
+        EXPECT_EQ(grip.top(), area.top()) << index;
+        EXPECT_EQ(grip.height(), area.height()) << index;
+    }
+}
+
 // Periodic runs repeat spectra only: while a trace kind is on the toolbar the periodic toggle is
 // disabled in the bar and the menu (and so to assistive technology), its bar hidden and its
 // choice kept for the next spectrum kind.

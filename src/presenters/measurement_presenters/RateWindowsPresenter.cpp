@@ -67,7 +67,25 @@ void RateWindowsPresenter::setPlotted(bool plotted) {
 }
 
 void RateWindowsPresenter::_showLines() {
-    lines->setVisible(spectrum_ && plotted_);
+    lines->setVisible(run_ || (spectrum_ && plotted_));
+}
+
+void RateWindowsPresenter::followRun(double first, double last) {
+    if (!run_)
+        lines->setMovable(false);
+    run_ = std::minmax(first, last);
+    lines->setLimits(run_->first, run_->second);
+    lines->setRange(run_->first, run_->second);
+    _showLines();
+}
+
+void RateWindowsPresenter::stopFollowingRun() {
+    if (!run_)
+        return;
+    run_.reset();
+    lines->setMovable(true);
+    _showCurrent();
+    _showLines();
 }
 
 void RateWindowsPresenter::valuesChanged(const SpectrumPtr& spectrum) {
@@ -171,6 +189,8 @@ void RateWindowsPresenter::_showCurrent() {
     const RateWindow run = whole_run_window(*trace_);
     view->setWindow(result.window, run.start, run.end);
     view->setResults(rate_result_rows(result, trace_value_unit(*spectrum_)));
+    if (run_)
+        return; // the lines follow the running trace
     lines->setLimits(run.start, run.end);
     lines->setRange(result.window.start, result.window.end);
 }
@@ -243,6 +263,6 @@ void RateWindowsPresenter::_setFirstOrder(bool on) {
 }
 
 void RateWindowsPresenter::_linesMoved(double start, double end) {
-    if (spectrum_ && !results_.isEmpty())
+    if (spectrum_ && !results_.isEmpty() && !run_)
         _edit({start, end, results_[current_].window.first_order});
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QThreadPool;
 class RangeLines;
@@ -36,6 +37,13 @@ public:
     void spectraDeleted(const QList<SpectrumPtr>& spectra);
     // Whether the shown spectrum's curve is on the plot: its lines are shown only while it is.
     void setPlotted(bool plotted);
+    // While a trace runs: its lines show the default window, the whole run so far (`first` to
+    // `last`, s), the end line following each new sample; they cannot be moved until the trace
+    // is listed, and the panel keeps showing the selected trace.
+    void followRun(double first, double last);
+    // The run ended: the lines are the selected trace's again.
+    void stopFollowingRun();
+    bool isFollowingRun() const { return run_.has_value(); }
     // The trace whose windows are shown, or null.
     const SpectrumPtr& spectrum() const { return spectrum_; }
 
@@ -86,4 +94,6 @@ private:
     QList<RateResult> results_;
     int current_ = 0;
     bool plotted_ = true;
+    // The running trace's span while the lines follow it.
+    std::optional<std::pair<double, double>> run_;
 };
