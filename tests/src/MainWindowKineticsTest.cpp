@@ -524,12 +524,23 @@ TEST_F(MainWindowKinetics, PicturesOfARunningTraceInBothThemes) {
     answerBlankThenSample(answerer);
     tab()->options_bar->run_action->trigger();
     ASSERT_TRUE(waitUntil([&] { return liveSamples() >= 150; }, std::chrono::seconds(60)));
-    for (const QString theme : {"dark", "light"}) {
-        if (window->theme() != theme)
-            window->toggleTheme();
-        QTest::qWait(400);
-        EXPECT_TRUE(window->grab().save(QDir(folder).filePath("kinetics-" + theme + ".png")));
-    }
+    const auto pictures = [&](const QString& name) {
+        for (const QString theme : {"dark", "light"}) {
+            if (window->theme() != theme)
+                window->toggleTheme();
+            QTest::qWait(400);
+            EXPECT_TRUE(window->grab().save(QDir(folder).filePath(name + "-" + theme + ".png")));
+        }
+    };
+    const QSize wide = window->size();
+    pictures("kinetics");
+    window->setMinimumSize(0, 0);
+    window->resize(800, 600);
+    pictures("kinetics-narrow");
     tab()->options_bar->run_action->trigger();
     ASSERT_TRUE(listed(1));
+    // The listed trace waits while a spectrum kind is chosen.
+    window->resize(wide);
+    window->menu_bar_view->typeAction(MeasurementKind::Absorbance)->trigger();
+    pictures("kinetics-waiting");
 }

@@ -22,6 +22,10 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+constexpr int NOTE_PADDING = 6; // px either side of the note's text
+} // namespace
+
 MeasurePlotBox::MeasurePlotBox(QWidget* parent)
     : PlotGroupBox({}, parent),
       main_plot(new DoubleYPlot(
@@ -68,8 +72,13 @@ void MeasurePlotBox::_placeNote() {
         return;
     constexpr int MARGIN = 8;
     const QRect area = main_plot->axis(PlotAxis::Bottom)->axisRect()->rect();
-    waiting_note->setMaximumWidth(std::max(0, area.width() - 2 * MARGIN));
-    waiting_note->adjustSize();
+    // One line where the data area is wide enough, wrapped where it is not.
+    const int room = std::max(0, area.width() - 2 * MARGIN);
+    const int line = waiting_note->fontMetrics().horizontalAdvance(waiting_note->text()) +
+                     waiting_note->contentsMargins().left() +
+                     waiting_note->contentsMargins().right() + 2 * NOTE_PADDING + 2;
+    const int width = std::min(line, room);
+    waiting_note->resize(width, waiting_note->heightForWidth(width));
     waiting_note->move(area.left() + MARGIN, area.top() + MARGIN);
     waiting_note->raise();
 }
@@ -81,8 +90,9 @@ void MeasurePlotBox::_colourNote(const QString& theme) {
     QColor background = palette.color(dark ? QPalette::Dark : QPalette::Light);
     background.setAlpha(220);
     const QColor text = palette.color(dark ? QPalette::BrightText : QPalette::Shadow);
-    waiting_note->setStyleSheet(QString("QLabel { color: %1; background: %2; padding: 2px 6px; }")
-                                    .arg(text.name(), background.name(QColor::HexArgb)));
+    waiting_note->setStyleSheet(QString("QLabel { color: %1; background: %2; padding: 2px %3px; }")
+                                    .arg(text.name(), background.name(QColor::HexArgb))
+                                    .arg(NOTE_PADDING));
 }
 
 void MeasurePlotBox::resetAxes() {
