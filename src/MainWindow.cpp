@@ -109,8 +109,8 @@ void MainWindow::_connectMenuPresenter() {
 // The measurement presenter's signals: comm_error_signal -> measurementCommError,
 // finish_signal -> measurementFinished, message_signal -> the status bar, start_signal -> the
 // session's requestScan, time_signal -> status bar changeRemainingTime,
-// warning_signal -> main view showWarningDialog; and the menu's measurement, periodic and
-// auto-save signals to it.
+// warning_signal -> main view showWarningDialog, periodic_available_signal -> the menu's
+// periodic entry; and the menu's measurement, periodic and auto-save signals to it.
 void MainWindow::_connectMeasurementPresenter() {
     MeasurementPresenter* presenter = measurement_presenter;
     connect(presenter, &MeasurementPresenter::comm_error_signal, this,
@@ -130,6 +130,8 @@ void MainWindow::_connectMeasurementPresenter() {
             &MeasurementPresenter::setMeasurementType);
     connect(menu_bar_presenter, &MenuBarPresenter::periodic_signal, presenter,
             &MeasurementPresenter::togglePeriodicMeasurement);
+    connect(presenter, &MeasurementPresenter::periodic_available_signal, menu_bar_presenter,
+            &MenuBarPresenter::setPeriodicAvailable);
     connect(menu_bar_presenter, &MenuBarPresenter::auto_save_signal, presenter,
             &MeasurementPresenter::toggleAutoSave);
     connect(menu_bar_presenter, &MenuBarPresenter::open_signal, presenter,

@@ -261,12 +261,18 @@ void RangeLines::setVisible(bool visible) {
     _place();
 }
 
+void RangeLines::setMovable(bool movable) {
+    _movable = movable;
+    for (RangeLineHandle* handle : _handles)
+        handle->setEnabled(movable);
+}
+
 double RangeLines::_clamped(double position) const {
     return std::clamp(position, _lower, _upper);
 }
 
 void RangeLines::_moveByUser(int index, double position) {
-    if (!std::isfinite(position))
+    if (!_movable || !std::isfinite(position))
         return;
     std::array<double, 2> positions = _positions;
     positions[index] = _clamped(position);

@@ -68,6 +68,10 @@ public:
     void setColours(const QColor& line, const QColor& fill, int width = 2);
     void setVisible(bool visible);
     bool isVisible() const { return _visible; }
+    // Whether the user may move the lines (by mouse, keyboard or assistive technology); a
+    // line that only shows a span is not. The grips are disabled while they cannot.
+    void setMovable(bool movable);
+    bool isMovable() const { return _movable; }
 
     RangeLineHandle* handle(int index) const { return _handles[index]; }
 
@@ -90,4 +94,5 @@ private:
     double _lower;
     double _upper;
     bool _visible = true;
+    bool _movable = true;
 };

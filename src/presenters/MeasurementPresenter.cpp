@@ -70,11 +70,15 @@ MeasurementPresenter::MeasurementPresenter(MeasurementTab* view, QThreadPool* th
 MeasurementPresenter::~MeasurementPresenter() = default;
 
 void MeasurementPresenter::_connectView() {
-    for (const MeasurementKindInfo& kind : measurement_kinds())
+    for (const MeasurementKindInfo& kind : measurement_kinds()) {
         connect(options_bar->typeAction(kind.text), &QAction::toggled, this,
                 [this, type = kind.text](bool checked) { _switchToolbar(type, checked); });
-    connect(options_bar->repeat_action, &QAction::toggled, periodic_bar,
-            &PeriodicMeasureToolBar::setVisible);
+        // Chosen again after a spectrum of the other x quantity was selected: its quantity back.
+        connect(options_bar->typeAction(kind.text), &QAction::triggered, this,
+                &MeasurementPresenter::_showToolbarQuantity);
+    }
+    connect(options_bar->repeat_action, &QAction::toggled, this,
+            &MeasurementPresenter::_showPeriodicBar);
     connect(options_bar->save_action, &QAction::toggled, auto_save_bar, &AutoSaveBar::setVisible);
 
     connect(list_presenter, &MeasurementListPresenter::deleted_signal, this,
@@ -121,6 +125,14 @@ void MeasurementPresenter::_connectScanRun() {
 void MeasurementPresenter::_connectRates() {
     connect(list_presenter, &MeasurementListPresenter::current_signal, rates_presenter,
             &RateWindowsPresenter::showSpectrum);
+    connect(list_presenter, &MeasurementListPresenter::current_signal, this,
+            &MeasurementPresenter::_showRateLines);
+    connect(plot_presenter, &MeasurePlotPresenter::drawn_signal, this,
+            &MeasurementPresenter::_showRateLines);
+    connect(plot_presenter, &MeasurePlotPresenter::live_trace_signal, rates_presenter,
+            &RateWindowsPresenter::followRun);
+    connect(scan_run, &ScanRunPresenter::finish_signal, rates_presenter,
+            &RateWindowsPresenter::stopFollowingRun);
     connect(list_presenter, &MeasurementListPresenter::values_signal, rates_presenter,
             &RateWindowsPresenter::valuesChanged);
     connect(list_presenter, &MeasurementListPresenter::deleted_signal, rates_presenter,
@@ -144,8 +156,10 @@ void MeasurementPresenter::deviceChanged(const std::optional<TavrelFluorometerDe
 }
 
 void MeasurementPresenter::setMeasurementType(const QString& type) {
-    if (!isRunning())
-        options_bar->setMeasurementType(type);
+    if (isRunning())
+        return;
+    options_bar->setMeasurementType(type);
+    _showToolbarQuantity();
 }
 
 void MeasurementPresenter::togglePeriodicMeasurement() {
@@ -168,15 +182,43 @@ void MeasurementPresenter::_switchToolbar(const QString& type, bool checked) {
     scan_run->setBar(bar);
     bar->show();
     bar->setSettings(TabSettings().typeSettings(type));
+    _showToolbarQuantity();
+    const bool periodic = _periodicAvailable();
+    options_bar->setPeriodicAvailable(periodic);
+    _showPeriodicBar();
+    emit periodic_available_signal(periodic);
+}
+
+bool MeasurementPresenter::_periodicAvailable() const {
+    // A trace has its own interval and duration and never repeats: the periodic choice waits,
+    // kept, until a spectrum kind is chosen again.
+    return x_axis_of(currentBar()->measurement_type) == XAxis::Wavelength;
+}
+
+void MeasurementPresenter::_showPeriodicBar() {
+    periodic_bar->setVisible(_periodicAvailable() && options_bar->repeat_action->isChecked());
 }
 
 void MeasurementPresenter::_updateAxisLabels(const QString& type) {
+    // A running scan's live curve is drawn against its own x quantity.
+    if (isRunning() && x_axis_of(type) != plot_presenter->xAxis())
+        return;
     plot_presenter->measurementTypeChanged(type);
     view->measured_label->setText(plot_presenter->yLabel(type) + ": ");
     view->wavelength_label->setText(x_axis_header(x_axis_of(type), true) + ": ");
     // A type that is no kind is labelled "Counts": whole numbers.
     const MeasurementKindInfo* kind = find_kind(type);
     readout_ = kind ? kind->readout : ReadoutDigits{0};
+}
+
+void MeasurementPresenter::_showToolbarQuantity() {
+    const QString& type = currentBar()->measurement_type;
+    if (x_axis_of(type) != plot_presenter->xAxis())
+        _updateAxisLabels(type);
+}
+
+void MeasurementPresenter::_showRateLines() {
+    rates_presenter->setPlotted(plot_presenter->isDrawn(rates_presenter->spectrum()));
 }
 
 void MeasurementPresenter::measurementTypeChanged(const QString& type) {
@@ -330,7 +372,7 @@ void MeasurementPresenter::deliverPendingResults() {
 void MeasurementPresenter::writeTabConfig() {
     list_presenter->writeSidebarConfig();
     TabSettings settings;
-    settings.setPeriodic(!periodic_bar->isHidden(), periodic_bar->time_interval(),
+    settings.setPeriodic(options_bar->repeat_action->isChecked(), periodic_bar->time_interval(),
                          periodic_bar->total_duration());
     settings.setAutoSave(!auto_save_bar->isHidden(), auto_save_bar->save_directory().value_or(""));
 }

@@ -99,6 +99,8 @@ signals:
     void warning_signal(const QString& message);
     // A running scan's progress: point `done` of `total` and the estimated time left.
     void progress_signal(int done, int total, const LongTime& left);
+    // Whether the kind on the toolbar can repeat: spectra can, traces cannot.
+    void periodic_available_signal(bool available);
 
 private:
     void _connectView();
@@ -106,7 +108,17 @@ private:
     void _connectImport();
     void _connectRates();
     void _switchToolbar(const QString& type, bool checked);
+    // Whether the kind on the toolbar can repeat.
+    bool _periodicAvailable() const;
+    // The periodic bar is shown while periodic runs are chosen and available.
+    void _showPeriodicBar();
+    // Titles the plot and the cursor readout for the type; the x quantity stays that of the
+    // running scan while one runs.
     void _updateAxisLabels(const QString& type);
+    // The plot shows the x quantity of the kind on the toolbar (when it showed the other's).
+    void _showToolbarQuantity();
+    // The rate lines of the selected trace are shown while its curve is drawn.
+    void _showRateLines();
     // Adds spectra that did not come from a scan (reopened files, recovered scans, numbered by
     // SpectrumImport) to the list, the plot and, for references, the reference boxes.
     void _addSpectra(const QList<SpectrumPtr>& spectra, bool saved);

@@ -136,3 +136,7 @@ void MenuBarPresenter::closeChildWindows() {
 void MenuBarPresenter::deviceChanged(const TavrelFluorometerDetails& device) {
     view_->enableFluoroscopy(!device.is_photometer && !device.connection_error.has_value());
 }
+
+void MenuBarPresenter::setPeriodicAvailable(bool available) {
+    view_->repeat_action->setEnabled(available);
+}

@@ -42,6 +42,8 @@ public:
     void enableDebugLogging(bool enable);
     void closeChildWindows();
     void deviceChanged(const TavrelFluorometerDetails& device);
+    // Whether the measurement kind on show can repeat; its entry is disabled while it cannot.
+    void setPeriodicAvailable(bool available);
 
 signals:
     // "Open Spectra…": saved spectra are to be read into the list.

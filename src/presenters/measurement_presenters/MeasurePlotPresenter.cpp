@@ -90,6 +90,7 @@ void MeasurePlotPresenter::plotData(double wavelength, double value) {
             (live_series_->empty() || wavelength >= live_series_->x(live_series_->size() - 1))) {
             live_series_->append(wavelength, value);
             current_curve->seriesChanged();
+            emit live_trace_signal(live_series_->x(0), wavelength);
         }
         return;
     }
@@ -124,8 +125,23 @@ void MeasurePlotPresenter::addSpectrum(const SpectrumPtr& spectrum, int width) {
         owned = std::make_unique<ClickablePlotItem>(spectrum->wavelengths, spectrum->values,
                                                     spectrum->index.value_or(0),
                                                     spectrum_pen(*spectrum, width));
-    ClickablePlotItem* item = owned.get();
-    if (view->isShown(item))
+    if (!checked_.contains(spectrum))
+        checked_.append(spectrum);
+    if (x_axis_of(spectrum->measurement_type) != x_axis_) {
+        _showWaitingNote();
+        return;
+    }
+    if (isDrawn(spectrum))
+        return;
+    _draw(spectrum);
+    if (const auto span = _xSpan(*spectrum))
+        moveLines(span->first, span->second);
+    emit drawn_signal();
+}
+
+void MeasurePlotPresenter::_draw(const SpectrumPtr& spectrum) {
+    ClickablePlotItem* item = itemOf(spectrum);
+    if (!item || view->isShown(item))
         return;
     // Counts go on the right axis: a reference's, and those of an absorption kind without a
     // reference, which are no absorbance or transmission. Values-only spectra are never counts.
@@ -135,14 +151,80 @@ void MeasurePlotPresenter::addSpectrum(const SpectrumPtr& spectrum, int width) {
         (spectrum->is_reference || (!spectrum->reference && kind && !kind->needs_fluorometer));
     view->showItem(item, counts);
     showPeaks(spectrum);
-    if (x_axis_of(spectrum->measurement_type) == XAxis::Time) {
-        if (!spectrum->wavelengths.isEmpty())
-            moveLines(spectrum->wavelengths.first(), spectrum->wavelengths.last());
-    } else {
-        moveLines(spectrum->settings.start_wavelength, spectrum->settings.end_wavelength);
-    }
     connect(item, &ClickablePlotItem::clicked, this, &MeasurePlotPresenter::curve_clicked_signal,
             Qt::UniqueConnection);
+}
+
+void MeasurePlotPresenter::_undraw(const SpectrumPtr& spectrum) {
+    ClickablePlotItem* item = itemOf(spectrum);
+    if (!item || !view->isShown(item))
+        return;
+    view->hideItem(item);
+    showPeaks(spectrum);
+    disconnect(item, &ClickablePlotItem::clicked, this,
+               &MeasurePlotPresenter::curve_clicked_signal);
+}
+
+bool MeasurePlotPresenter::isDrawn(const SpectrumPtr& spectrum) const {
+    const ClickablePlotItem* item = spectrum ? itemOf(spectrum) : nullptr;
+    return item && view->isShown(item);
+}
+
+std::optional<std::pair<double, double>> MeasurePlotPresenter::_xSpan(const Spectrum& spectrum) {
+    if (x_axis_of(spectrum.measurement_type) == XAxis::Wavelength)
+        return std::minmax(spectrum.settings.start_wavelength, spectrum.settings.end_wavelength);
+    if (spectrum.wavelengths.isEmpty())
+        return std::nullopt;
+    const auto [lowest, highest] =
+        std::minmax_element(spectrum.wavelengths.begin(), spectrum.wavelengths.end());
+    return std::make_pair(*lowest, *highest);
+}
+
+void MeasurePlotPresenter::_spanDrawn() {
+    std::optional<std::pair<double, double>> span;
+    const auto widen = [&span](double a, double b) {
+        span = span ? std::make_pair(std::min(span->first, a), std::max(span->second, b))
+                    : std::make_pair(a, b);
+    };
+    for (const SpectrumPtr& spectrum : checked_)
+        if (isDrawn(spectrum))
+            if (const auto drawn = _xSpan(*spectrum))
+                widen(drawn->first, drawn->second);
+    if (live_series_ && !live_series_->empty())
+        widen(live_series_->x(0), live_series_->x(live_series_->size() - 1));
+    if (!current_wavelengths.isEmpty()) {
+        const auto [lowest, highest] =
+            std::minmax_element(current_wavelengths.begin(), current_wavelengths.end());
+        widen(*lowest, *highest);
+    }
+    if (span)
+        moveLines(span->first, span->second, LineMode::Override);
+    else if (x_axis_ == XAxis::Wavelength)
+        moveLines(1000, 380, LineMode::Override);
+    else
+        moveLines(0, 0, LineMode::Override);
+}
+
+QString MeasurePlotPresenter::waitingNote(XAxis waiting, int count) {
+    if (count <= 0)
+        return {};
+    if (waiting == XAxis::Wavelength)
+        return count == 1 ? tr("1 checked spectrum over wavelength is not shown: select it to "
+                               "show it")
+                          : tr("%1 checked spectra over wavelength are not shown: select one to "
+                               "show them")
+                                .arg(count);
+    return count == 1 ? tr("1 checked trace over time is not shown: select it to show it")
+                      : tr("%1 checked traces over time are not shown: select one to show them")
+                            .arg(count);
+}
+
+void MeasurePlotPresenter::_showWaitingNote() {
+    const XAxis other = x_axis_ == XAxis::Wavelength ? XAxis::Time : XAxis::Wavelength;
+    const auto waiting = std::count_if(checked_.begin(), checked_.end(), [other](const auto& s) {
+        return x_axis_of(s->measurement_type) == other;
+    });
+    view->setWaitingNote(waitingNote(other, static_cast<int>(waiting)));
 }
 
 void MeasurePlotPresenter::forgetSpectrum(const SpectrumPtr& spectrum) {
@@ -162,28 +244,13 @@ void MeasurePlotPresenter::updateValues(const SpectrumPtr& spectrum) {
 }
 
 void MeasurePlotPresenter::removeSpectrum(const SpectrumPtr& spectrum) {
-    ClickablePlotItem* item = itemOf(spectrum);
-    if (!item)
+    if (checked_.removeAll(spectrum) > 0)
+        _showWaitingNote();
+    if (!isDrawn(spectrum))
         return;
-    view->hideItem(item);
-    showPeaks(spectrum);
-    disconnect(item, &ClickablePlotItem::clicked, this,
-               &MeasurePlotPresenter::curve_clicked_signal);
-
-    std::optional<double> lowest;
-    std::optional<double> highest;
-    for (const PlotCurve* curve : view->itemCurves()) {
-        if (curve->xData().isEmpty())
-            continue;
-        const double first = curve->xData().first();
-        const double last = curve->xData().last();
-        lowest = lowest ? std::min(*lowest, first) : first;
-        highest = highest ? std::max(*highest, last) : last;
-    }
-    if (!lowest)
-        moveLines(1000, 380, LineMode::Override);
-    else
-        moveLines(*lowest, *highest, LineMode::Narrow);
+    _undraw(spectrum);
+    _spanDrawn();
+    emit drawn_signal();
 }
 
 QString MeasurePlotPresenter::yLabel(const QString& type) const {
@@ -194,9 +261,26 @@ QString MeasurePlotPresenter::yLabel(const QString& type) const {
 void MeasurePlotPresenter::measurementTypeChanged(const QString& type) {
     plot->setAxisLabel(PlotAxis::Left, yLabel(type));
     // Time is labelled in the unit that suits the run's length, wavelength always in nm.
-    const bool time = x_axis_of(type) == XAxis::Time;
+    const XAxis axis = x_axis_of(type);
+    const bool time = axis == XAxis::Time;
     plot->setTimeAxis(PlotAxis::Bottom, time);
-    plot->setAxisLabel(PlotAxis::Bottom, x_axis_header(x_axis_of(type), !time));
+    plot->setAxisLabel(PlotAxis::Bottom, x_axis_header(axis, !time));
+    if (axis == x_axis_)
+        return;
+    // The quantity changes between runs only: a live curve left by a run that ended without its
+    // spectrum belongs to the other.
+    x_axis_ = axis;
+    _clearLiveCurves();
+    for (const SpectrumPtr& spectrum : checked_) {
+        if (x_axis_of(spectrum->measurement_type) == x_axis_)
+            _draw(spectrum);
+        else
+            _undraw(spectrum);
+    }
+    _spanDrawn();
+    _showWaitingNote();
+    plot->enableAutoRangeAllAxes(true);
+    emit drawn_signal();
 }
 
 void MeasurePlotPresenter::showPeaks(const SpectrumPtr& spectrum) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/MeasurementKind.h"
 #include "models/data_models/MeasurementData.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class ClickablePlotItem;
 class InfiniteLine;
@@ -25,8 +28,13 @@ QPen spectrum_pen(const Spectrum& spectrum, int width);
 
 // Drives the measurement plot: the live curve of the running scan, the curves of the spectra
 // whose list entries are checked, the lines that keep the x range over all of them, and the
-// left axis title of the type on show. It makes and owns the curve item of every spectrum it is
+// axis titles of the type on show. It makes and owns the curve item of every spectrum it is
 // given, on the GUI thread; the spectra themselves hold only their values.
+//
+// The plot shows one x quantity at a time (wavelength or time, that of the type on show): a
+// checked spectrum measured over the other is not drawn, and waits, still checked, until its
+// quantity comes back; a note on the plot says how many wait. Ranges, peak labels and clicks
+// follow what is drawn.
 class MeasurePlotPresenter : public QObject {
     Q_OBJECT
 
@@ -58,9 +66,16 @@ public:
     QStringList peakLabels(const SpectrumPtr& spectrum) const;
     // The curve item of a spectrum; null before it was first shown or after it was forgotten.
     ClickablePlotItem* itemOf(const SpectrumPtr& spectrum) const;
+    // Titles the axes for the type and draws the checked spectra measured over its x quantity.
     void measurementTypeChanged(const QString& type);
     // The left axis title of a type; "Counts" for any other text.
     QString yLabel(const QString& type) const;
+    // The x quantity on show.
+    XAxis xAxis() const { return x_axis_; }
+    // Whether the spectrum's curve is on the plot now.
+    bool isDrawn(const SpectrumPtr& spectrum) const;
+    // The note telling how many checked spectra wait for the other x quantity; empty for none.
+    static QString waitingNote(XAxis waiting, int count);
 
     enum class LineMode { Override, Narrow, Widen };
     void moveLines(double a, double b, LineMode mode = LineMode::Widen);
@@ -78,11 +93,27 @@ public:
 signals:
     void co_ords_signal(const QList<double>& coordinates);
     void curve_clicked_signal(int index);
+    // The curves on the plot changed: a spectrum was drawn or taken off, or the x quantity changed.
+    void drawn_signal();
+    // The running trace's samples span these times (s): its first and its newest.
+    void live_trace_signal(double first, double last);
 
 private:
     void _clearLiveCurves();
+    // Puts the spectrum's curve on the plot, on the axis its values belong to.
+    void _draw(const SpectrumPtr& spectrum);
+    // Takes the spectrum's curve off the plot, if it is there.
+    void _undraw(const SpectrumPtr& spectrum);
+    // The x span the spectrum is plotted over: a spectrum's scanned wavelengths, a trace's times.
+    static std::optional<std::pair<double, double>> _xSpan(const Spectrum& spectrum);
+    // The range lines over what is drawn now (the running scan's points included).
+    void _spanDrawn();
+    void _showWaitingNote();
 
     std::map<const Spectrum*, std::unique_ptr<ClickablePlotItem>> items_;
+    // The checked spectra in the order they were checked, drawn or waiting for their x quantity.
+    QList<SpectrumPtr> checked_;
+    XAxis x_axis_ = XAxis::Wavelength;
     bool live_trace_ = false;
     // The running trace's samples (time, value), shared with the live curve.
     std::shared_ptr<RollingSeries> live_series_;

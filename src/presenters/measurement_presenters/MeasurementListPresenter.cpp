@@ -48,6 +48,9 @@ MeasurementListPresenter::MeasurementListPresenter(MeasurementListSideBar* view,
             &MeasurementListPresenter::copyListEntries);
     connect(list_view, &MeasurementListView::selected_index_changed, this,
             &MeasurementListPresenter::_selectionChanged);
+    connect(list_view, &QAbstractItemView::clicked, this, &MeasurementListPresenter::_entryChosen);
+    connect(list_view, &QAbstractItemView::activated, this,
+            &MeasurementListPresenter::_entryChosen);
     connect(list_model, &MeasurementList::check_state_changed, this,
             &MeasurementListPresenter::_checkStateChanged);
     connect(tool_bar->delete_action, &QAction::triggered, this,
@@ -133,6 +136,14 @@ void MeasurementListPresenter::_selectionChanged(const QModelIndexList& selected
     if (old)
         old->deleteLater();
     if (spectrum->displayed)
+        emit type_signal(spectrum->measurement_type);
+}
+
+void MeasurementListPresenter::_entryChosen(const QModelIndex& index) {
+    // The plot may show the other x quantity since the entry was selected (a trace checked
+    // meanwhile): choosing it again brings its own back.
+    const SpectrumPtr spectrum = index.isValid() ? list_model->getData(index.row()) : nullptr;
+    if (spectrum && spectrum->displayed)
         emit type_signal(spectrum->measurement_type);
 }
 

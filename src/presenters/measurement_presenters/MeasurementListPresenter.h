@@ -103,6 +103,7 @@ signals:
     void saved_signal(const SpectrumPtr& spectrum);
     void ref_updated_signal(const SpectrumPtr& spectrum);
     void spectrum_state_signal(const SpectrumPtr& spectrum);
+    // The plot is to show this type: a checked spectrum of it was selected, chosen or checked.
     void type_signal(const QString& type);
     void warning_signal(const QString& message);
     // The curve of the spectrum is to be drawn `width` wide (4 selected, 2 otherwise), in the
@@ -116,6 +117,8 @@ signals:
 private:
     void _selectionChanged(const QModelIndexList& selected, const QModelIndexList& deselected);
     void _checkStateChanged(const SpectrumPtr& spectrum);
+    // An entry clicked or activated, selected already or not.
+    void _entryChosen(const QModelIndex& index);
     void _spectrumSaved(const SpectrumPtr& spectrum, const QString& path);
     void _recordFinished(const QString& path, const QString& failure);
 

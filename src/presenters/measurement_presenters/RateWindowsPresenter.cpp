@@ -50,7 +50,7 @@ void RateWindowsPresenter::showSpectrum(const SpectrumPtr& spectrum) {
         trace_.reset();
         queued_.clear();
         view->hide();
-        lines->setVisible(false);
+        _showLines();
         return;
     }
     if (spectrum != spectrum_)
@@ -58,7 +58,34 @@ void RateWindowsPresenter::showSpectrum(const SpectrumPtr& spectrum) {
     spectrum_ = spectrum;
     _refitAll();
     view->show();
-    lines->setVisible(true);
+    _showLines();
+}
+
+void RateWindowsPresenter::setPlotted(bool plotted) {
+    plotted_ = plotted;
+    _showLines();
+}
+
+void RateWindowsPresenter::_showLines() {
+    lines->setVisible(run_ || (spectrum_ && plotted_));
+}
+
+void RateWindowsPresenter::followRun(double first, double last) {
+    if (!run_)
+        lines->setMovable(false);
+    run_ = std::minmax(first, last);
+    lines->setLimits(run_->first, run_->second);
+    lines->setRange(run_->first, run_->second);
+    _showLines();
+}
+
+void RateWindowsPresenter::stopFollowingRun() {
+    if (!run_)
+        return;
+    run_.reset();
+    lines->setMovable(true);
+    _showCurrent();
+    _showLines();
 }
 
 void RateWindowsPresenter::valuesChanged(const SpectrumPtr& spectrum) {
@@ -156,12 +183,14 @@ void RateWindowsPresenter::_showAll() {
 }
 
 void RateWindowsPresenter::_showCurrent() {
-    if (results_.isEmpty())
+    if (!spectrum_ || results_.isEmpty())
         return;
     const RateResult& result = results_[current_];
     const RateWindow run = whole_run_window(*trace_);
     view->setWindow(result.window, run.start, run.end);
     view->setResults(rate_result_rows(result, trace_value_unit(*spectrum_)));
+    if (run_)
+        return; // the lines follow the running trace
     lines->setLimits(run.start, run.end);
     lines->setRange(result.window.start, result.window.end);
 }
@@ -234,6 +263,6 @@ void RateWindowsPresenter::_setFirstOrder(bool on) {
 }
 
 void RateWindowsPresenter::_linesMoved(double start, double end) {
-    if (spectrum_ && !results_.isEmpty())
+    if (spectrum_ && !results_.isEmpty() && !run_)
         _edit({start, end, results_[current_].window.first_order});
 }

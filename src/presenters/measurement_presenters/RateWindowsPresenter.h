@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QThreadPool;
 class RangeLines;
@@ -34,6 +35,17 @@ public:
     void valuesChanged(const SpectrumPtr& spectrum);
     // The spectrum is no longer listed.
     void spectraDeleted(const QList<SpectrumPtr>& spectra);
+    // Whether the shown spectrum's curve is on the plot: its lines are shown only while it is.
+    void setPlotted(bool plotted);
+    // While a trace runs: its lines show the default window, the whole run so far (`first` to
+    // `last`, s), the end line following each new sample; they cannot be moved until the trace
+    // is listed, and the panel keeps showing the selected trace.
+    void followRun(double first, double last);
+    // The run ended: the lines are the selected trace's again.
+    void stopFollowingRun();
+    bool isFollowingRun() const { return run_.has_value(); }
+    // The trace whose windows are shown, or null.
+    const SpectrumPtr& spectrum() const { return spectrum_; }
 
     int currentWindow() const { return current_; }
     // Whether a first-order fit is being made or waits to be.
@@ -59,6 +71,7 @@ private:
     void _refitAll();
     void _showAll();
     void _showCurrent();
+    void _showLines();
     // The fits of a window: the line now, the first-order fit handed to the pool.
     RateResult _fit(int index, const RateWindow& window);
     struct FirstOrderRequest {
@@ -80,4 +93,7 @@ private:
     QList<FirstOrderRequest> queued_;
     QList<RateResult> results_;
     int current_ = 0;
+    bool plotted_ = true;
+    // The running trace's span while the lines follow it.
+    std::optional<std::pair<double, double>> run_;
 };

@@ -6,7 +6,7 @@
 
 class QLabel;
 
-// The values under the mouse cursor, laid over the plot's bottom-right corner: pairs of a label
+// The values under the mouse cursor, laid under the plot's right-hand side: pairs of a label
 // and its value. Every value keeps the room its longest usual text needs, so that the readout
 // stays put while the cursor moves and a long value never runs into the next label; a value
 // longer still makes its room wider. The pairs stand in one row where the width allows it, and

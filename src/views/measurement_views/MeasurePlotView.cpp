@@ -2,17 +2,29 @@
 
 #include "TavrelPlotWidgets/DoubleYPlot.h"
 #include "TavrelPlotWidgets/InfiniteLine.h"
+#include "TavrelPlotWidgets/PlotCanvas.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
 #include "TavrelPlotWidgets/RangeLines.h"
+#include "TavrelWidgets/AccessibleText.h"
 #include "TavrelWidgets/IconButton.h"
 #include "TavrelWidgets/IconProvider.h"
 #include "TavrelWidgets/WidgetUtilities.h"
 #include "views/measurement_views/ClickablePlotItem.h"
 
 #include <QGridLayout>
+#include <QLabel>
 
+#include <qcustomplot.h>
+
+#include <QApplication>
+
+#include <algorithm>
 #include <limits>
+
+namespace {
+constexpr int NOTE_PADDING = 6; // px either side of the note's text
+} // namespace
 
 MeasurePlotBox::MeasurePlotBox(QWidget* parent)
     : PlotGroupBox({}, parent),
@@ -24,7 +36,8 @@ MeasurePlotBox::MeasurePlotBox(QWidget* parent)
       min_line(main_plot->main_view()->addInfiniteLine(Qt::Vertical, 1000, Qt::NoPen)),
       max_line(main_plot->main_view()->addInfiniteLine(Qt::Vertical, 380, Qt::NoPen)),
       rate_lines(new RangeLines(main_plot->main_view(), {tr("Window start"), tr("Window end")})),
-      axis_button(new IconButton(make_icon("mdi6.axis-arrow"), 40, this)) {
+      axis_button(new IconButton(make_icon("mdi6.axis-arrow"), 40, this)),
+      waiting_note(new QLabel(main_plot->canvas())) {
     main_plot->setAccessibleName(tr("Measurement plot"));
     main_plot->setSiPrefixThreshold(PlotAxis::Left, 1e6);
     main_plot->setSiPrefixThreshold(PlotAxis::Right, 1e6);
@@ -39,7 +52,47 @@ MeasurePlotBox::MeasurePlotBox(QWidget* parent)
     addPlotWidgets(main_plot);
     setPlotColours("dark");
     _colourRateLines("dark");
+    _colourNote("dark");
+    waiting_note->setAccessibleDescription(tr("Plot note"));
+    waiting_note->setWordWrap(true); // one line where the plot is wide enough
+    waiting_note->hide();
     connect(axis_button, &IconButton::clicked, this, &MeasurePlotBox::resetAxes);
+    connect(main_plot->canvas(), &QCustomPlot::afterReplot, this, &MeasurePlotBox::_placeNote);
+}
+
+void MeasurePlotBox::setWaitingNote(const QString& text) {
+    waiting_note->setText(text);
+    show_accessible_text(waiting_note, text);
+    waiting_note->setVisible(!text.isEmpty());
+    _placeNote();
+}
+
+void MeasurePlotBox::_placeNote() {
+    if (waiting_note->isHidden())
+        return;
+    constexpr int MARGIN = 8;
+    const QRect area = main_plot->axis(PlotAxis::Bottom)->axisRect()->rect();
+    // One line where the data area is wide enough, wrapped where it is not.
+    const int room = std::max(0, area.width() - 2 * MARGIN);
+    const int line = waiting_note->fontMetrics().horizontalAdvance(waiting_note->text()) +
+                     waiting_note->contentsMargins().left() +
+                     waiting_note->contentsMargins().right() + 2 * NOTE_PADDING + 2;
+    const int width = std::min(line, room);
+    waiting_note->resize(width, waiting_note->heightForWidth(width));
+    waiting_note->move(area.left() + MARGIN, area.top() + MARGIN);
+    waiting_note->raise();
+}
+
+void MeasurePlotBox::_colourNote(const QString& theme) {
+    // The plot's own background, nearly opaque, so that a curve under the note cannot blur it.
+    const QPalette palette = QApplication::palette();
+    const bool dark = theme == "dark";
+    QColor background = palette.color(dark ? QPalette::Dark : QPalette::Light);
+    background.setAlpha(220);
+    const QColor text = palette.color(dark ? QPalette::BrightText : QPalette::Shadow);
+    waiting_note->setStyleSheet(QString("QLabel { color: %1; background: %2; padding: 2px %3px; }")
+                                    .arg(text.name(), background.name(QColor::HexArgb))
+                                    .arg(NOTE_PADDING));
 }
 
 void MeasurePlotBox::resetAxes() {
@@ -50,6 +103,7 @@ void MeasurePlotBox::updateTheme(const QString& theme) {
     axis_button->setIcon(make_icon("mdi6.axis-arrow", default_icon_colour()));
     setPlotColours(theme);
     _colourRateLines(theme);
+    _colourNote(theme);
 }
 
 void MeasurePlotBox::_colourRateLines(const QString& theme) {

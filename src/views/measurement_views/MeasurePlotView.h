@@ -10,11 +10,13 @@ class DoubleYPlot;
 class IconButton;
 class InfiniteLine;
 class PlotCurve;
+class QLabel;
 class RangeLines;
 
 // The measurement plot: a two-axis plot (measured quantity on the left, raw counts on the right),
 // the two live curves of a running scan, two invisible lines that keep the x range over
-// everything shown, and a button that resets the axes.
+// everything shown, a button that resets the axes, and a one-line note in the data area's
+// top-left corner (hidden while it has nothing to say).
 //
 // The curves of finished spectra are drawn for their plot items: showItem makes a curve for an
 // item and keeps it in step with the item's data, pen and visibility; a click on the curve is
@@ -38,6 +40,8 @@ public:
     PlotCurve* curveOf(const ClickablePlotItem* item) const;
     // The curves of shown items, on either axis.
     QList<PlotCurve*> itemCurves() const;
+    // The note on the plot (also its accessible text); empty hides it.
+    void setWaitingNote(const QString& text);
 
     DoubleYPlot* main_plot;
     PlotCurve* current_data_curve;
@@ -47,9 +51,13 @@ public:
     // The chosen rate window of a time trace; hidden otherwise.
     RangeLines* rate_lines;
     IconButton* axis_button;
+    QLabel* waiting_note;
 
 private:
     void _colourRateLines(const QString& theme);
+    void _colourNote(const QString& theme);
+    // Keeps the note inside the data area, which moves as the axes' labels change.
+    void _placeNote();
 
     struct Shown {
         QPointer<ClickablePlotItem> item;

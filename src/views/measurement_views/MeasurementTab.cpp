@@ -43,9 +43,12 @@ MeasurementTab::MeasurementTab(QWidget* parent)
     values->addPair(wavelength_label, wavelength_value, QStringLiteral("-8888.8"));
     values->addPair(measured_label, measured_value, QStringLiteral("-8.888e+88"));
     values->addPair(count_label, count_value, QStringLiteral("-8.888e+88"));
-    grid->addWidget(values, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    // Under the plot rather than over it: a narrow window stacks the pairs, which would then
+    // run into the x axis's title.
+    grid->addWidget(values, 1, 0, Qt::AlignTop | Qt::AlignRight);
     list_view = new MeasurementListSideBar(central);
-    grid->addWidget(list_view, 0, 1);
+    grid->addWidget(list_view, 0, 1, 2, 1);
+    grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     setCentralWidget(central);
 }

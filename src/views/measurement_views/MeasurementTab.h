@@ -17,9 +17,9 @@ class PeriodicMeasureToolBar;
 class QLabel;
 
 // The "Measurement" page: the options bar on top, the measurement, periodic and auto-save bars
-// on the left, the plot with the cursor values over its bottom-right corner, and the list
-// sidebar on the right. A measurement type's bar is built the first time it is asked for (one is
-// shown at a time, and most are never used in a session).
+// on the left, the plot with the cursor values under its right-hand side, and the list sidebar
+// on the right. A measurement type's bar is built the first time it is asked for (one is shown at
+// a time, and most are never used in a session).
 class MeasurementTab : public QMainWindow {
     Q_OBJECT
 

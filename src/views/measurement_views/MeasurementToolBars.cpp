@@ -371,7 +371,12 @@ void OptionsToolBar::setTraceProgress(int samples, const LongTime& elapsed, cons
 void OptionsToolBar::setEnabled(bool enable) {
     measurement_type_group->setEnabled(enable);
     save_action->setEnabled(enable);
-    repeat_action->setEnabled(enable);
+    repeat_action->setEnabled(enable && periodic_available_);
+}
+
+void OptionsToolBar::setPeriodicAvailable(bool available) {
+    periodic_available_ = available;
+    repeat_action->setEnabled(available && measurement_type_group->isEnabled());
 }
 
 void OptionsToolBar::enableFluoroscopy(bool enable) {
@@ -405,7 +410,8 @@ void OptionsToolBar::setMeasurementType(const QString& type) {
 }
 
 void OptionsToolBar::togglePeriodicMeasurement() {
-    repeat_action->setChecked(!repeat_action->isChecked());
+    if (repeat_action->isEnabled())
+        repeat_action->setChecked(!repeat_action->isChecked());
 }
 
 void OptionsToolBar::toggleAutoSave() {

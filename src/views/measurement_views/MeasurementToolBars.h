@@ -104,8 +104,12 @@ class OptionsToolBar : public QToolBar {
 public:
     explicit OptionsToolBar(QWidget* parent = nullptr);
 
-    // The type actions and both toggles; the run action stays enabled.
+    // The type actions and both toggles; the run action stays enabled, the periodic toggle
+    // only while periodic runs are available.
     void setEnabled(bool enable);
+    // Whether the kind on show can repeat (a trace has its own interval and duration): the
+    // periodic toggle is disabled while it cannot, and keeps its check for when it can again.
+    void setPeriodicAvailable(bool available);
     void enableFluoroscopy(bool enable);
     void setMeasurementType(const QString& type);
     void togglePeriodicMeasurement();
@@ -133,6 +137,7 @@ private:
 
     QHash<QString, QAction*> type_actions_; // by kind text, one per measurement kind
     QColor icon_colour_;
+    bool periodic_available_ = true;
 };
 
 class PeriodicMeasureToolBar : public QToolBar {

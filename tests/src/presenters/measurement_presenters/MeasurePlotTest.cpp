@@ -4,10 +4,12 @@
 #include "TavrelPlotWidgets/InfiniteLine.h"
 #include "TavrelPlotWidgets/PlotCurve.h"
 #include "TavrelPlotWidgets/PlotView.h"
+#include "models/SpectrumPeaks.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
 #include "views/measurement_views/ClickablePlotItem.h"
 #include "views/measurement_views/MeasurePlotView.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -139,4 +141,59 @@ TEST(MeasurePlot, LeftAxisTitleFollowsTheType) {
         plot.handler.measurementTypeChanged(type);
         EXPECT_EQ(plot.box.main_plot->axisTitle(PlotAxis::Left), title) << type.toStdString();
     }
+}
+
+// A trace of `count` samples a second apart, with a peak labelled at its middle.
+SpectrumPtr peakedTrace(int index, int count) {
+    SpectrumPtr trace = makeSpectrum("Absorbance Kinetics", index, 0, count - 1);
+    const auto middle = static_cast<std::size_t>(count / 2);
+    trace->peaks = SpectrumPeaks{PeakSearch{}, {Peak{middle, double(middle), 1.0}}};
+    return trace;
+}
+
+TEST(MeasurePlot, OneXQuantityIsDrawnAtATimeAndTheOtherWaitsWithANote) {
+    Plot plot;
+    const SpectrumPtr spectrum = makeSpectrum("Absorbance", 1, 400, 700);
+    const SpectrumPtr trace = peakedTrace(2, 61);
+    const SpectrumPtr second_trace = peakedTrace(3, 11);
+    QSignalSpy drawn(&plot.handler, &MeasurePlotPresenter::drawn_signal);
+    for (const SpectrumPtr& each : {spectrum, trace, second_trace})
+        plot.handler.addSpectrum(each);
+    const auto shown = [&](const SpectrumPtr& each) { return plot.handler.isDrawn(each); };
+    EXPECT_TRUE(shown(spectrum));
+    EXPECT_FALSE(shown(trace));
+    EXPECT_TRUE(plot.handler.peakLabels(trace).isEmpty());
+    EXPECT_EQ(plot.lines(), std::make_pair(400.0, 700.0)); // no time stretches them
+    EXPECT_EQ(plot.box.waiting_note->text(),
+              "2 checked traces over time are not shown: select one to show them");
+    EXPECT_EQ(drawn.size(), 1);
+
+    plot.handler.measurementTypeChanged("Absorbance Kinetics");
+    EXPECT_FALSE(shown(spectrum));
+    EXPECT_TRUE(shown(trace));
+    EXPECT_TRUE(shown(second_trace));
+    EXPECT_EQ(plot.handler.peakLabels(trace).size(), 1);
+    EXPECT_EQ(plot.lines(), std::make_pair(0.0, 60.0));
+    EXPECT_EQ(plot.box.main_plot->axisTitle(PlotAxis::Bottom), "Time (s)");
+    EXPECT_EQ(plot.box.waiting_note->text(),
+              "1 checked spectrum over wavelength is not shown: select it to show it");
+    EXPECT_EQ(drawn.size(), 2);
+
+    // Unchecking a waiting spectrum changes nothing drawn; one drawn narrows the lines.
+    plot.handler.removeSpectrum(spectrum);
+    EXPECT_TRUE(plot.box.waiting_note->isHidden());
+    EXPECT_EQ(drawn.size(), 2);
+    plot.handler.removeSpectrum(trace);
+    EXPECT_EQ(plot.lines(), std::make_pair(0.0, 10.0));
+    EXPECT_EQ(drawn.size(), 3);
+    plot.handler.forgetSpectrum(second_trace);
+    EXPECT_EQ(plot.lines(), std::make_pair(0.0, 0.0));
+
+    // Checked again while time is on show, the spectrum waits; wavelength brings it back.
+    plot.handler.addSpectrum(spectrum);
+    EXPECT_FALSE(shown(spectrum));
+    plot.handler.measurementTypeChanged("Transmission");
+    EXPECT_TRUE(shown(spectrum));
+    EXPECT_EQ(plot.box.main_plot->axisTitle(PlotAxis::Bottom), "Wavelength (nm)");
+    EXPECT_TRUE(plot.box.waiting_note->isHidden());
 }

@@ -33,8 +33,8 @@ void settle(QWidget& widget) {
 } // namespace
 
 // Long values (six-digit counts in exponent form, negative absorbances, a long axis name) in
-// both themes, from the narrowest the tab can be to a wide screen: every text is whole, over the
-// plot, and kept apart from the next by at least a blank.
+// both themes, from the narrowest the tab can be to a wide screen: every text is whole, in the tab
+// under the plot (never over its axis title), and kept apart from the next by at least a blank.
 TEST(CursorReadout, EveryLabelAndValueKeepsItsOwnSpaceAtEveryWidth) {
     const ApplicationLookGuard look;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -61,7 +61,8 @@ TEST(CursorReadout, EveryLabelAndValueKeepsItsOwnSpaceAtEveryWidth) {
                     QString("%1, width %2, %3").arg(theme).arg(width).arg(texts[i]->text());
                 const QRect text = textRect(texts[i], &tab);
                 EXPECT_LE(text.width(), texts[i]->contentsRect().width()) << where.toStdString();
-                EXPECT_TRUE(plot.contains(text)) << where.toStdString();
+                EXPECT_FALSE(plot.intersects(text)) << where.toStdString();
+                EXPECT_TRUE(tab.rect().contains(text)) << where.toStdString();
                 for (qsizetype j = i + 1; j < texts.size(); ++j) {
                     const QRect other = textRect(texts[j], &tab);
                     EXPECT_FALSE(text.intersects(other)) << where.toStdString();
