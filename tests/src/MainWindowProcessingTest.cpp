@@ -325,11 +325,13 @@ TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
     const SpectrumPtr measured = measure();
     ASSERT_TRUE(measured);
     // A trace too, for its rate panel and range lines.
-    const SpectrumPtr fading = makeSpectrum("Absorbance Kinetics", 90, 0, 60);
-    fading->settings = trace_settings("Absorbance Kinetics", 500, 1, 60);
-    for (qsizetype i = 0; i < fading->values.size(); ++i)
-        fading->values[i] = 0.2 + 0.8 * std::exp(-0.04 * fading->wavelengths[i]);
-    list()->addSpectra({fading}, false);
+    const SpectrumPtr made = makeSpectrum("Absorbance Kinetics", 90, 0, 60);
+    made->settings = trace_settings("Absorbance Kinetics", 500, 1, 60);
+    for (qsizetype i = 0; i < made->values.size(); ++i)
+        made->values[i] = 0.2 + 0.8 * std::exp(-0.04 * made->wavelengths[i]);
+    // Opened from its file as a user would, so that it reaches the plot as well as the list.
+    const SpectrumPtr fading = open(save_spectrum(*made, temporaryFolder()));
+    ASSERT_TRUE(fading);
     // Peaks at the top of the plot and at its left and right edges, labelled.
     const SpectrumPtr ripples = makeSpectrum("Absorbance", 91, 400, 440);
     for (qsizetype i = 0; i < ripples->values.size(); ++i)
