@@ -63,11 +63,7 @@ class MainWindowKinetics : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        makeInstrument(5);
-        startWindow();
-        ASSERT_TRUE(searched());
-        // Manual control holds the instrument once connected: its worker runs.
-        ASSERT_TRUE(waitUntil([&] { return connected() && window->control_presenter->task(); }));
+        ASSERT_NO_FATAL_FAILURE(startConnected(5));
     }
 
     QLabel* progress() const { return tab()->options_bar->progress_label; }

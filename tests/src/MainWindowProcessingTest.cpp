@@ -65,11 +65,7 @@ class MainWindowProcessing : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        makeInstrument(5);
-        startWindow();
-        ASSERT_TRUE(searched());
-        ASSERT_TRUE(connected());
-        ASSERT_TRUE(controlRunning());
+        ASSERT_NO_FATAL_FAILURE(startConnected(5));
     }
 
     ProcessMenu* menu() const { return window->menu_bar_view->process_menu; }

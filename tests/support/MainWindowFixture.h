@@ -48,6 +48,15 @@ protected:
     void startWindow(ToolBarPresenter::Search search = {}) {
         window = std::make_unique<MainWindow>(std::move(search));
     }
+    // The window started beside a simulated instrument of `seed`, which it has found and connected
+    // to, with manual control running (call through ASSERT_NO_FATAL_FAILURE).
+    void startConnected(std::uint64_t seed) {
+        makeInstrument(seed);
+        startWindow();
+        ASSERT_TRUE(searched());
+        ASSERT_TRUE(connected());
+        ASSERT_TRUE(controlRunning());
+    }
     // The start-up device search has shown its result (it runs on the pool).
     bool searched() const {
         return waitUntil([&] { return !window->connection_presenter->searching(); });
