@@ -227,6 +227,8 @@ TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsState
             i.execute(command);
     });
     open(false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(waitForWorker());
     ASSERT_FALSE(tab()->isBuilt());
 
@@ -234,6 +236,10 @@ TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsState
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(window->main_view->currentWidget(), tab());
     ASSERT_TRUE(tab()->isBuilt());
+    // Shown with the tab at once, not a frame later.
+    for (QWidget* part : {static_cast<QWidget*>(tab()->white_tool_bar), tab()->centralWidget(),
+                          static_cast<QWidget*>(tab()->input_mc)})
+        EXPECT_TRUE(part->isVisible()) << part->metaObject()->className();
     EXPECT_TRUE(tab()->isEnabled());
     EXPECT_TRUE(tab()->reading_label->isHidden());
     EXPECT_FALSE(tab()->uv_tool_bar->isHidden());
@@ -264,6 +270,7 @@ TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsState
     const RollingCounts& counts = absorb()->signal_data();
     EXPECT_EQ(test_support::accessible_name(tab()->absorb_pd->data_display->measure_lcd),
               QString::number(counts.at(counts.size() - 1)));
+    shots("control-built-when-shown");
 }
 
 TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResumesAfterIt) {
