@@ -236,7 +236,9 @@ TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsState
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(window->main_view->currentWidget(), tab());
     ASSERT_TRUE(tab()->isBuilt());
-    // Shown with the tab at once, not a frame later.
+    // A page of the window, not a window of its own, shown with the tab at once.
+    EXPECT_FALSE(tab()->isWindow());
+    EXPECT_EQ(tab()->window(), window.get());
     for (QWidget* part : {static_cast<QWidget*>(tab()->white_tool_bar), tab()->centralWidget(),
                           static_cast<QWidget*>(tab()->input_mc)})
         EXPECT_TRUE(part->isVisible()) << part->metaObject()->className();

@@ -81,6 +81,9 @@ void LightControlToolBar::updateTheme(const QString& theme) {
 }
 
 ControlArea::ControlArea(QWidget* parent, Contents contents) : QMainWindow(parent) {
+    // A main window is a window of its own unless told otherwise; made in the tab widget's page
+    // stack, nothing moves it there to make it a page.
+    setWindowFlags(Qt::Widget);
     if (contents == Contents::Now)
         build();
 }
