@@ -2,6 +2,8 @@
 
 #include "LumivaneApplication.h"
 #include "MainWindow.h"
+#include "RawImage.h"
+#include "ResourceNames.h"
 
 #include "TavrelCommon/ErrorInfo.h"
 #include "TavrelCommon/Logging.h"
@@ -20,6 +22,7 @@
 #include <QGridLayout>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QResource>
 #include <QSplashScreen>
 #include <QStyleFactory>
 #include <QThread>
@@ -33,6 +36,7 @@
 // The compiled-in resources; registered by name, outside any namespace.
 static void registerResources() {
     Q_INIT_RESOURCE(lumivane);
+    Q_INIT_RESOURCE(lumivane_raw);
 }
 
 namespace startup {
@@ -261,8 +265,16 @@ QString apply_startup_theme(QApplication& app) {
     return DARK_THEME;
 }
 
+namespace {
+QPixmap splash_logo() {
+    // Raw pixels stored uncompressed (RawImage.h): nothing to decode at start.
+    const QResource resource(resource_names::TAVREL_LOGO_TAGLINE);
+    return QPixmap::fromImage(raw_image::decode(resource.uncompressedData()));
+}
+} // namespace
+
 SplashScreen create_splash_screen() {
-    auto splash = std::make_unique<QSplashScreen>(QPixmap(":/tavrel-logo-tagline"));
+    auto splash = std::make_unique<QSplashScreen>(splash_logo());
     auto* progress_bar = new QProgressBar(splash.get());
     progress_bar->setMaximum(LOADING_STEPS);
     progress_bar->setValue(0);

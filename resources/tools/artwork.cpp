@@ -6,6 +6,10 @@
 //       a transparent image of the given size; each layer is "<drawing.svg>@x,y,w,h", drawn
 //       into that rectangle with its aspect ratio kept, in the order given. Fonts are
 //       registered before drawing, for layers that set text.
+//   lumivane_artwork raw <out.argb> <width> <height> [--font <file.ttf>]... <layer>...
+//       the same image as raw pixels (RawImage.h), which the program shows without decoding
+#include "../RawImage.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
@@ -101,9 +105,10 @@ std::optional<QRectF> parseRect(const QString& text) {
     return QRectF(values[0], values[1], values[2], values[3]);
 }
 
-int writePng(const QStringList& arguments) {
+// A PNG image, or raw pixels when `raw`.
+int writeImage(const QStringList& arguments, bool raw) {
     if (arguments.size() < 4)
-        return fail("png needs an output, a width, a height and at least one layer");
+        return fail("an image needs an output, a width, a height and at least one layer");
     const QString output = arguments[0];
     const QSize size(arguments[1].toInt(), arguments[2].toInt());
     if (size.isEmpty())
@@ -131,6 +136,14 @@ int writePng(const QStringList& arguments) {
         renderer.render(&painter, *rect);
     }
     painter.end();
+    if (raw) {
+        const QByteArray bytes = raw_image::encode(image);
+        QFile file(output);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            return fail("cannot write " + output);
+        return 0;
+    }
     if (!image.save(output, "PNG"))
         return fail("cannot write " + output);
     return 0;
@@ -153,8 +166,8 @@ int main(int argc, char** argv) {
     QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 3 && arguments[0] == "ico")
         return writeIcon(arguments[1], arguments[2]);
-    if (!arguments.isEmpty() && arguments[0] == "png")
-        return writePng(arguments.mid(1));
-    return fail("usage: lumivane_artwork ico <out.ico> <drawing.svg> | png <out.png> <width> "
+    if (!arguments.isEmpty() && (arguments[0] == "png" || arguments[0] == "raw"))
+        return writeImage(arguments.mid(1), arguments[0] == "raw");
+    return fail("usage: lumivane_artwork ico <out.ico> <drawing.svg> | png|raw <out> <width> "
                 "<height> [--font <file>]... <drawing.svg>@x,y,w,h...");
 }

@@ -34,16 +34,53 @@ QString bracketed(const QStringList& names) {
 
 ControlPresenter::ControlPresenter(ControlArea* view, QThreadPool* thread_pool,
                                    InstrumentSession* session, QObject* parent)
-    : QObject(parent), view(view), thread_pool(thread_pool), ls_white_bar(view->white_tool_bar),
-      ls_uv_bar(view->uv_tool_bar),
+    : QObject(parent), view(view), thread_pool(thread_pool),
       input_mc_presenter(new MonochromatorPresenter(view->input_mc, this)),
       output_mc_presenter(new MonochromatorPresenter(view->output_mc, this)),
       absorb_pd_presenter(new PhotodetectorPresenter(view->absorb_pd, this)),
       emit_pd_presenter(new PhotodetectorPresenter(view->emit_pd, this)), session_(session),
       logger_(get_logger("src.presenters.ControlPresenter")), pool_guard_(thread_pool) {
-    resetSplitters();
-    _connectView();
+    _connectPanels();
     _connectSession();
+    if (view->isBuilt())
+        _attachView();
+    else
+        connect(view, &ControlArea::built, this, &ControlPresenter::_attachView);
+}
+
+void ControlPresenter::_attachView() {
+    if (!input_mc_presenter->view) {
+        input_mc_presenter->attachView(view->input_mc);
+        output_mc_presenter->attachView(view->output_mc);
+        absorb_pd_presenter->attachView(view->absorb_pd);
+        emit_pd_presenter->attachView(view->emit_pd);
+    }
+    using Task = ManualControlTask;
+    LightControlToolBar* white = view->white_tool_bar;
+    LightControlToolBar* uv = view->uv_tool_bar;
+    connect(view->control_tool_bar->reset_action, &QAction::triggered, this,
+            &ControlPresenter::resetSplitters);
+    connect(white->light_action, &QAction::triggered, this, [this, white] {
+        const int power = _lightPower(white);
+        queueOperation(&Task::setWhiteLightPower, power);
+    });
+    connect(white->current_power, &QAction::triggered, this,
+            [this] { queueOperation(&Task::getWhiteLightPower); });
+    connect(uv->light_action, &QAction::triggered, this, [this, uv] {
+        if (!_isFluorometer())
+            return;
+        const int power = _lightPower(uv);
+        // The UV bulb shows the new level at once; the white one waits for its read-back.
+        if (queueOperation(&Task::setUVLightPower, power))
+            _showUVPower(power);
+    });
+    connect(uv->current_power, &QAction::triggered, this,
+            [this] { queueOperation(&Task::getUVLightPower); });
+    if (white_power_)
+        _showWhitePower(*white_power_);
+    if (uv_power_)
+        _showUVPower(*uv_power_);
+    resetSplitters();
 }
 
 ControlPresenter::~ControlPresenter() {
@@ -56,26 +93,8 @@ ControlPresenter::~ControlPresenter() {
         pool_guard_->waitForDone(STOP_WAIT_MS);
 }
 
-void ControlPresenter::_connectView() {
+void ControlPresenter::_connectPanels() {
     using Task = ManualControlTask;
-    connect(view->control_tool_bar->reset_action, &QAction::triggered, this,
-            &ControlPresenter::resetSplitters);
-    connect(ls_white_bar->light_action, &QAction::triggered, this, [this] {
-        const int power = _lightPower(ls_white_bar);
-        queueOperation(&Task::setWhiteLightPower, power);
-    });
-    connect(ls_white_bar->current_power, &QAction::triggered, this,
-            [this] { queueOperation(&Task::getWhiteLightPower); });
-    connect(ls_uv_bar->light_action, &QAction::triggered, this, [this] {
-        if (!_isFluorometer())
-            return;
-        const int power = _lightPower(ls_uv_bar);
-        // The UV bulb shows the new level at once; the white one waits for its read-back.
-        if (queueOperation(&Task::setUVLightPower, power))
-            ls_uv_bar->newPowerLevel(power);
-    });
-    connect(ls_uv_bar->current_power, &QAction::triggered, this,
-            [this] { queueOperation(&Task::getUVLightPower); });
     connect(
         input_mc_presenter, &MonochromatorPresenter::wavelength_signal, this,
         [this](double wavelength) { queueOperation(&Task::changeInputWavelength, wavelength); });
@@ -155,6 +174,8 @@ bool ControlPresenter::_isFluorometer() const {
 
 void ControlPresenter::resetSplitters() {
     view->showOutputSide(!device_ || _isFluorometer());
+    if (!view->isBuilt())
+        return;
     for (QSplitter* splitter : {view->photo_splitter, view->fluoro_splitter, view->all_splitter})
         splitter->setSizes({1, 1});
 }
@@ -174,7 +195,7 @@ void ControlPresenter::deviceChanged(const std::optional<TavrelFluorometerDetail
     }
     device_ = make_instrument(details->address, details->is_photometer);
     resetSplitters();
-    ls_uv_bar->setVisible(_isFluorometer());
+    view->showUVLight(_isFluorometer());
     // The state is read first (readingGranted), then manual control takes the port.
     session_->connectInstrument();
 }
@@ -305,13 +326,19 @@ void ControlPresenter::_uncheckReadingButtons() {
 }
 
 void ControlPresenter::_showWhitePower(int power) {
-    ls_white_bar->light_spinbox->setValue(power);
-    ls_white_bar->newPowerLevel(power);
+    white_power_ = power;
+    if (!view->isBuilt())
+        return;
+    view->white_tool_bar->light_spinbox->setValue(power);
+    view->white_tool_bar->newPowerLevel(power);
 }
 
 void ControlPresenter::_showUVPower(int power) {
-    ls_uv_bar->light_spinbox->setValue(power);
-    ls_uv_bar->newPowerLevel(power);
+    uv_power_ = power;
+    if (!view->isBuilt())
+        return;
+    view->uv_tool_bar->light_spinbox->setValue(power);
+    view->uv_tool_bar->newPowerLevel(power);
 }
 
 ManualControlTask* ControlPresenter::_task() {

@@ -76,8 +76,6 @@ public:
 
     ControlArea* const view;
     QThreadPool* const thread_pool;
-    LightControlToolBar* const ls_white_bar;
-    LightControlToolBar* const ls_uv_bar;
     MonochromatorPresenter* const input_mc_presenter;
     MonochromatorPresenter* const output_mc_presenter;
     PhotodetectorPresenter* const absorb_pd_presenter;
@@ -88,7 +86,9 @@ signals:
     void warning_signal(const QString& message);
 
 private:
-    void _connectView();
+    void _connectPanels();
+    // The tab's panels are there: connects their actions and shows what is held.
+    void _attachView();
     void _connectSession();
     void _connectTask(ManualControlTask* task, InstrumentSession::Lease lease);
     bool _isFluorometer() const;
@@ -109,6 +109,9 @@ private:
     void _uncheckReadingButtons();
 
     InstrumentSession* const session_;
+    // The light powers last read back, shown on the light toolbars once they are built.
+    std::optional<int> white_power_;
+    std::optional<int> uv_power_;
     std::shared_ptr<Spectrophotometer> device_;
     std::shared_ptr<ManualControlTask> task_;
     // The lease of a task whose failure is being reported: the warning's dialog runs events, and

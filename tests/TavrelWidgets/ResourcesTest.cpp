@@ -1,3 +1,4 @@
+#include "RawImage.h"
 #include "TavrelWidgets/ProgramFonts.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 
 #include <gmock/gmock.h>
@@ -39,7 +41,11 @@ TEST(Resources, WindowIconHoldsSevenSquareSizes) {
 
 TEST(Resources, LogosHaveTheirSizesAndColours) {
     EXPECT_EQ(QImage(":/tavrel-logo").size(), QSize(834, 447));
-    EXPECT_EQ(QImage(":/tavrel-logo-tagline").size(), QSize(630, 387));
+    // The splash screen's logo: raw pixels, stored uncompressed so that nothing is decoded.
+    const QResource tagline(":/tavrel-logo-tagline");
+    EXPECT_EQ(tagline.compressionAlgorithm(), QResource::NoCompression);
+    const QImage logo = raw_image::decode(tagline.uncompressedData());
+    EXPECT_EQ(logo.size(), QSize(630, 387));
     const std::pair<const char*, QColor> drawings[] = {{":/tavrel-logo-white-svg", "#FFFFFF"},
                                                        {":/tavrel-logo-blue-svg", "#39499C"}};
     for (const auto& [name, colour] : drawings) {
@@ -100,4 +106,32 @@ TEST(Resources, OpenSansBecomesTheApplicationFontAsInTheStyleSheets) {
     QApplication::setFont(before);
     EXPECT_EQ(QFontInfo(font).family(), "Open Sans");
     EXPECT_EQ(font.pointSize(), 10);
+}
+
+// Raw pixels round-trip, shared where aligned and copied where not; bytes that are no such image
+// (cut short, another tag, sizes that do not add up) give a null image.
+TEST(Resources, RawImagesRoundTripAndRefuseOtherBytes) {
+    QImage source(3, 2, QImage::Format_ARGB32_Premultiplied);
+    source.fill(QColor(10, 20, 30, 255));
+    source.setPixelColor(2, 1, QColor(0, 0, 255, 255));
+    const QByteArray bytes = raw_image::encode(source);
+    EXPECT_EQ(raw_image::decode(bytes), source);
+    const QByteArray shifted = QByteArray(1, 'x') + bytes;
+    EXPECT_EQ(raw_image::decode(QByteArray::fromRawData(shifted.constData() + 1, bytes.size())),
+              source);
+
+    QByteArray other_tag = bytes;
+    other_tag[0] = 'X';
+    QByteArray huge = bytes;
+    qToLittleEndian<quint32>(1U << 20, huge.data() + 4);
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"empty", {}},
+        {"header only", bytes.left(raw_image::HEADER_SIZE)},
+        {"last row cut short", bytes.chopped(1)},
+        {"a byte too many", bytes + 'x'},
+        {"other tag", other_tag},
+        {"width beyond the limit", huge},
+    };
+    for (const auto& [name, data] : refused)
+        EXPECT_TRUE(raw_image::decode(data).isNull()) << name;
 }

@@ -88,6 +88,11 @@ protected:
     ControlPresenter* control() const { return window->control_presenter; }
     ManualControlTask* worker() const { return control()->task().get(); }
     ControlArea* controlTab() const { return window->main_view->control_tab; }
+    // The control tab as the user reaches it: shown, which builds its panels the first time.
+    ControlArea* shownControlTab() const {
+        window->main_view->setCurrentWidget(controlTab());
+        return controlTab();
+    }
     MeasurementTab* measurementTab() const { return window->main_view->measurement_tab; }
     MeasurementPresenter* measurement() const { return window->measurement_presenter; }
     QWidget* optionButton(QAction* action) const {
@@ -144,7 +149,7 @@ TEST_F(MainWindowAccessibility,
     ASSERT_TRUE(open());
     ModalAnswerer unexpected(accept_box);
     OptionsToolBar* options = measurementTab()->options_bar;
-    PlotControlWidget* absorb = controlTab()->absorb_pd->plot_control;
+    PlotControlWidget* absorb = shownControlTab()->absorb_pd->plot_control;
     PlotControlWidget* emission = controlTab()->emit_pd->plot_control;
     MonochromatorToolBar* input = controlTab()->input_mc->main_tool_bar;
     // The input monochromator at 520 nm: its switch is on (set by the program, which starts
@@ -305,7 +310,8 @@ TEST_F(MainWindowAccessibility, EveryDialogIsNamedAndShowsItsValue) {
          [&] { measurementTab()->askRecovery("2 measurements did not finish. Recover them?"); }},
         {"measurement warning",
          [&] { measurementTab()->showMeasurementWarning("The lamp is off. Go on?", true); }},
-        {"clear data", [&] { controlTab()->absorb_pd->plot_control->showConfirmDeleteDialog(); }},
+        {"clear data",
+         [&] { shownControlTab()->absorb_pd->plot_control->showConfirmDeleteDialog(); }},
         {"image size", [&] { ImageSizeDialog(QSize(800, 600), window.get()).exec(); }},
         {"error",
          [&] {
@@ -357,7 +363,7 @@ TEST_F(MainWindowAccessibility, StatusMessagesAndLiveCountsReadAsTheirValues) {
     EXPECT_EQ(accessible_name(bar), "Connecting to device at /dev/ttyACM0");
 
     // The live count of the absorption detector, read while counts arrive.
-    PhotodetectorWidget* panel = controlTab()->absorb_pd;
+    PhotodetectorWidget* panel = shownControlTab()->absorb_pd;
     panel->plot_control->play_pause_button->click();
     ASSERT_TRUE(
         waitUntil([&] { return control()->absorb_pd_presenter->signal_data().size() >= 3; }));

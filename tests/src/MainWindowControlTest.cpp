@@ -17,6 +17,7 @@
 #include "views/measurement_views/MeasurementTab.h"
 #include "views/measurement_views/MeasurementToolBars.h"
 
+#include "support/AccessibilityWalk.h"
 #include "support/GuiTestSupport.h"
 #include "support/SimulatedInstrumentFixture.h"
 #include "support/TestSupport.h"
@@ -28,9 +29,12 @@
 #include "TavrelWidgets/BoundedSpinBox.h"
 #include "TavrelWidgets/CheckableControlButton.h"
 
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -61,7 +65,8 @@ protected:
     }
 
     // The window as the program opens it: the search lists the simulated instrument every time.
-    void open() {
+    // The control tab is shown unless `show_tab` is false (the window's own start).
+    void open(bool show_tab = true) {
         const TavrelFluorometerDetails device = instrument.device();
         window = std::make_unique<MainWindow>([device] {
             return FluorometerMap{{device.address, device}};
@@ -69,7 +74,8 @@ protected:
         // The start-up device search runs on the pool: its result is shown before the test goes on.
         EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
         messages = std::make_unique<MessageRecorder>(window->status_bar_view);
-        window->main_view->setCurrentWidget(tab());
+        if (show_tab)
+            window->main_view->setCurrentWidget(tab());
     }
 
     ControlPresenter* control() const { return window->control_presenter; }
@@ -212,6 +218,63 @@ TEST_F(MainWindowControl, TheTabDrivesTheMonochromatorsAndLightsAndCountsFollowT
     EXPECT_EQ(control()->device(), nullptr);
 }
 
+// The tab's panels are built when the user first opens it, long after the connection has read the
+// instrument's state: they show what was read, and work by mouse and by accessibility.
+TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsStateAndWorks) {
+    instrument.simulator().withInstrument([](sim::SimulatedInstrument& i) {
+        for (const char* command :
+             {"<MC1 wavelength 532>", "<LS1 40>", "<LS2 60>", "<PD1 tcomp 0>"})
+            i.execute(command);
+    });
+    open(false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(waitForWorker());
+    ASSERT_FALSE(tab()->isBuilt());
+
+    QTabBar* tabs = window->main_view->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(window->main_view->currentWidget(), tab());
+    ASSERT_TRUE(tab()->isBuilt());
+    // A page of the window, not a window of its own, shown with the tab at once.
+    EXPECT_FALSE(tab()->isWindow());
+    EXPECT_EQ(tab()->window(), window.get());
+    for (QWidget* part : {static_cast<QWidget*>(tab()->white_tool_bar), tab()->centralWidget(),
+                          static_cast<QWidget*>(tab()->input_mc)})
+        EXPECT_TRUE(part->isVisible()) << part->metaObject()->className();
+    EXPECT_TRUE(tab()->isEnabled());
+    EXPECT_TRUE(tab()->reading_label->isHidden());
+    EXPECT_FALSE(tab()->uv_tool_bar->isHidden());
+    EXPECT_FALSE(tab()->fluoro_splitter->isHidden());
+    EXPECT_EQ(inputDisplay(), "532.0");
+    EXPECT_EQ(tab()->input_mc->main_view->swatchColour(), wavelength_to_rgb(532));
+    EXPECT_EQ(tab()->output_mc->main_view->wavelength_value->text(), "Full Spectrum");
+    EXPECT_EQ(tab()->white_tool_bar->light_spinbox->value(), 40);
+    EXPECT_EQ(tab()->white_tool_bar->power_alpha, 102);
+    EXPECT_EQ(tab()->uv_tool_bar->current_power->text(), "Current output power: 60%");
+    EXPECT_FALSE(tab()->absorb_pd->plot_control->temp_compensation_button->isChecked());
+    EXPECT_TRUE(tab()->emit_pd->plot_control->temp_compensation_button->isChecked());
+
+    // By mouse: a wavelength set with the set button.
+    inputBar()->wavelength_spinbox->setValue(450);
+    QTest::mouseClick(inputBar()->widgetForAction(inputBar()->wavelength_action), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return inputDisplay() == "450.0"; }));
+    EXPECT_EQ(inputPosition(), 4500);
+    // By accessibility: reading switched on, the live readout's text holds the newest count.
+    QWidget* play = tab()->absorb_pd->plot_control->play_pause_button;
+    ASSERT_TRUE(
+        test_support::do_accessible_action(play, QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(waitForCount([](int) { return true; }));
+    ASSERT_TRUE(
+        test_support::do_accessible_action(play, QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(waitUntil([&] { return !control()->task()->pd_absorb_on(); }));
+    QApplication::processEvents();
+    const RollingCounts& counts = absorb()->signal_data();
+    EXPECT_EQ(test_support::accessible_name(tab()->absorb_pd->data_display->measure_lcd),
+              QString::number(counts.at(counts.size() - 1)));
+    shots("control-built-when-shown");
+}
+
 TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResumesAfterIt) {
     open();
     ASSERT_TRUE(waitForWorker());
@@ -352,28 +415,21 @@ TEST_F(PhotometerMainWindowControl, APhotometerShowsOnlyTheAbsorptionSide) {
 // The wavelength display's sizes come from the style sheet of each theme; a narrow column keeps
 // the wavelength field on the toolbar, not in its overflow menu; the cross-hair waits for the
 // cursor.
-TEST_F(MainWindowControl, PlotsAreBuiltWhenTheTabIsFirstShownWithWhatWasChosenBefore) {
-    const TavrelFluorometerDetails device = instrument.device();
-    window = std::make_unique<MainWindow>([device] {
-        return FluorometerMap{{device.address, device}};
-    });
-    EXPECT_TRUE(waitUntil([&] { return !window->connection_presenter->searching(); }));
-    DataPlotWidget* plot = tab()->absorb_pd->plot_widget;
-    EXPECT_FALSE(plot->plotBuilt());
-    EXPECT_FALSE(tab()->emit_pd->plot_widget->plotBuilt());
-
-    // Chosen while the tab was never shown (connected, so its buttons work): the other theme, and
-    // no grid.
+TEST_F(MainWindowControl, PanelsAreBuiltWhenTheTabIsFirstShownInTheThemeChosenBefore) {
+    open(false);
+    // Connected, and the other theme chosen, while the tab was never shown.
     ASSERT_TRUE(waitForWorker());
-    EXPECT_FALSE(plot->plotBuilt());
     const QString theme = window->theme() == "dark" ? "light" : "dark";
     window->toggleTheme();
-    tab()->absorb_pd->plot_control->grid_button->click();
+    EXPECT_FALSE(tab()->isBuilt());
     window->main_view->setCurrentWidget(tab());
 
+    ASSERT_TRUE(tab()->isBuilt());
+    DataPlotWidget* plot = tab()->absorb_pd->plot_widget;
     ASSERT_TRUE(plot->plotBuilt());
-    EXPECT_FALSE(plot->signalPlot()->isGridShown(Qt::Horizontal));
+    EXPECT_TRUE(plot->signalPlot()->isGridShown(Qt::Horizontal));
     EXPECT_EQ(plot->dataCurve()->pen().color(), QColor(Defaults::PD_LINE_COLOUR.value(theme)));
+    EXPECT_EQ(tab()->uv_tool_bar->light_colour, Defaults::PD_LINE_COLOUR.value(theme));
     ASSERT_TRUE(plot->dataCurve()->series());
 
     // Counts read after the first show reach the built curve.

@@ -6,14 +6,22 @@
 #include <QSignalBlocker>
 
 MonochromatorPresenter::MonochromatorPresenter(MonochromatorWidget* view, QObject* parent)
-    : QObject(parent), view(view), wavelength_display(view->main_view),
-      tool_bar(view->main_tool_bar) {
+    : QObject(parent) {
+    if (view)
+        attachView(view);
+}
+
+void MonochromatorPresenter::attachView(MonochromatorWidget* panel) {
+    view = panel;
+    wavelength_display = panel->main_view;
+    tool_bar = panel->main_tool_bar;
     connect(tool_bar->wavelength_action, &QAction::triggered, this,
             &MonochromatorPresenter::_setWavelength);
     // The switch acts on its state, whoever changes it (a click, the keyboard, assistive
     // technology); where the program sets it, the signal is blocked.
     connect(tool_bar->power_switch, &QAbstractButton::toggled, this,
             &MonochromatorPresenter::_switchToggled);
+    _showDisplay();
 }
 
 void MonochromatorPresenter::_setWavelength() {
@@ -44,12 +52,22 @@ void MonochromatorPresenter::_switchToggled(bool on) {
 
 void MonochromatorPresenter::updateWavelengthDisplay(double wavelength) {
     wavelength_ = wavelength;
-    if (wavelength == 0)
-        wavelength_display->setZerothOrder();
-    else
-        wavelength_display->updateWavelength(wavelength, wavelength_to_rgb(wavelength));
+    display_ = Display::Wavelength;
+    _showDisplay();
 }
 
 void MonochromatorPresenter::resetWavelengthDisplay() {
-    wavelength_display->resetWavelength();
+    display_ = Display::NoWavelength;
+    _showDisplay();
+}
+
+void MonochromatorPresenter::_showDisplay() {
+    if (!wavelength_display || display_ == Display::Initial)
+        return;
+    if (display_ == Display::NoWavelength)
+        wavelength_display->resetWavelength();
+    else if (*wavelength_ == 0)
+        wavelength_display->setZerothOrder();
+    else
+        wavelength_display->updateWavelength(*wavelength_, wavelength_to_rgb(*wavelength_));
 }

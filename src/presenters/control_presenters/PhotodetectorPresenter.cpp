@@ -26,16 +26,37 @@ constexpr double PLOT_UPDATES_PER_SECOND = 60;
 } // namespace
 
 PhotodetectorPresenter::PhotodetectorPresenter(PhotodetectorWidget* view, QObject* parent)
-    : QObject(parent), view(view), plot_view(view->plot_widget), control_view(view->plot_control),
-      data_view(view->data_display), last_dir_(QDir::homePath()),
+    : QObject(parent), last_dir_(QDir::homePath()),
       plotted_(std::make_shared<RollingSeries>(static_cast<std::size_t>(data_length_))),
       plot_limiter_(new RateLimiter(
           PLOT_UPDATES_PER_SECOND, [this] { _redrawPlot(); }, this)),
       recorder_(new SavedFilesRecorder(this)),
       logger_(get_logger("src.presenters.control_presenters.PhotodetectorPresenter")) {
+    connect(recorder_, &SavedFilesRecorder::failed_signal, this,
+            &PhotodetectorPresenter::_notLogged);
+    if (view)
+        attachView(view);
+}
+
+void PhotodetectorPresenter::attachView(PhotodetectorWidget* panel) {
+    view = panel;
+    plot_view = panel->plot_widget;
+    control_view = panel->plot_control;
+    data_view = panel->data_display;
     plot_view->setSeries(plotted_);
     _showGrid(control_view->grid_button->isChecked());
     _connectView();
+    _showReadouts();
+    if (temp_comp_) {
+        const QSignalBlocker blocker(control_view->temp_compensation_button);
+        control_view->temp_compensation_button->setChecked(*temp_comp_);
+    }
+}
+
+void PhotodetectorPresenter::_showReadouts() {
+    data_view->measure_lcd->display(last_count_);
+    data_view->max_lcd->display(max_count_ == MAX_SENTINEL ? 0 : max_count_);
+    data_view->min_lcd->display(min_count_ == MIN_SENTINEL ? 0 : min_count_);
 }
 
 void PhotodetectorPresenter::_connectView() {
@@ -55,8 +76,6 @@ void PhotodetectorPresenter::_connectView() {
             &PhotodetectorPresenter::saveData);
     connect(control_view->temp_compensation_button, &QToolButton::toggled, this,
             &PhotodetectorPresenter::temp_comp_signal);
-    connect(recorder_, &SavedFilesRecorder::failed_signal, this,
-            &PhotodetectorPresenter::_notLogged);
     connect(plot_view, &DataPlotWidget::cursor_signal, this,
             &PhotodetectorPresenter::newCursorPosition);
 }
@@ -66,7 +85,9 @@ void PhotodetectorPresenter::set_last_dir(const QString& directory) {
 }
 
 void PhotodetectorPresenter::receiveData(int count) {
-    data_view->measure_lcd->display(count);
+    last_count_ = count;
+    if (data_view)
+        data_view->measure_lcd->display(count);
     signal_data_.append(count);
     if (plotted_->capacity() != signal_data_.capacity())
         plotted_->setCapacity(signal_data_.capacity());
@@ -75,18 +96,20 @@ void PhotodetectorPresenter::receiveData(int count) {
     const int minimum = *signal_data_.minimum();
     if (maximum != max_count_) {
         max_count_ = maximum;
-        data_view->max_lcd->display(max_count_);
+        if (data_view)
+            data_view->max_lcd->display(max_count_);
     }
     if (minimum != min_count_) {
         min_count_ = minimum;
-        data_view->min_lcd->display(min_count_);
+        if (data_view)
+            data_view->min_lcd->display(min_count_);
     }
     plot_stale_ = true;
     plot_limiter_->trigger();
 }
 
 void PhotodetectorPresenter::_redrawPlot() {
-    if (!plot_stale_)
+    if (!plot_stale_ || !plot_view)
         return;
     plot_stale_ = false;
     plot_view->seriesChanged();
@@ -100,11 +123,15 @@ void PhotodetectorPresenter::resetDisplay(bool new_device, bool temp_comp) {
     signal_data_.clear();
     plotted_->clear();
     plot_stale_ = false;
-    plot_view->seriesChanged();
     max_count_ = MAX_SENTINEL;
     min_count_ = MIN_SENTINEL;
-    for (CountLCD* lcd : {data_view->measure_lcd, data_view->max_lcd, data_view->min_lcd})
-        lcd->display(0);
+    last_count_ = 0;
+    if (new_device)
+        temp_comp_ = temp_comp;
+    if (!view)
+        return;
+    plot_view->seriesChanged();
+    _showReadouts();
     if (new_device) {
         uncheckReadingButton();
         // The instrument's own setting, shown; nothing is sent back to it.
@@ -116,6 +143,8 @@ void PhotodetectorPresenter::resetDisplay(bool new_device, bool temp_comp) {
 void PhotodetectorPresenter::uncheckReadingButton() {
     // Reading has stopped already (or never started): the button shows it, and tells no one.
     // Its icon follows; its tips follow the user's changes only.
+    if (!control_view)
+        return;
     const QSignalBlocker blocker(control_view->play_pause_button);
     control_view->play_pause_button->setChecked(false);
 }
@@ -158,14 +187,14 @@ void PhotodetectorPresenter::newCursorPosition(const QList<double>& coordinates)
 }
 
 void PhotodetectorPresenter::clearData() {
-    if (signal_data_.empty())
+    if (signal_data_.empty() || !control_view)
         return;
     if (control_view->showConfirmDeleteDialog())
         resetDisplay();
 }
 
 void PhotodetectorPresenter::saveData() {
-    if (signal_data_.empty())
+    if (signal_data_.empty() || !control_view)
         return;
     const QString path = control_view->showSaveDialog(last_dir_);
     if (path.isEmpty())

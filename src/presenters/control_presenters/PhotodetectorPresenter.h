@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class DataDisplay;
 class DataPlotWidget;
@@ -21,7 +22,9 @@ class RollingSeries;
 
 // The presenter of one detector panel: the live count with the maximum and minimum of the counts
 // held, the rolling plot, the cross-hair, clearing and saving the counts, and the user's requests
-// to read, zero and compensate, which the control presenter passes to the worker.
+// to read, zero and compensate, which the control presenter passes to the worker. Its panel may
+// come later (the control tab built when first shown): the counts and what the readouts and the
+// compensation button show are held here and shown once it is attached.
 class PhotodetectorPresenter : public QObject {
     Q_OBJECT
 
@@ -32,7 +35,11 @@ public:
     static constexpr const char* NOT_LOGGED =
         "Data saved to %1, but it could not be recorded in the log of saved files: %2";
 
+    // `view` may be null until `attachView`.
     explicit PhotodetectorPresenter(PhotodetectorWidget* view, QObject* parent = nullptr);
+
+    // The panel, built now: it shows the counts held and its controls reach the presenter.
+    void attachView(PhotodetectorWidget* view);
 
     // One new count from the worker. The readouts follow at once; the plot at its next frame.
     void receiveData(int count);
@@ -57,10 +64,10 @@ public:
     int max_count() const { return max_count_; }
     int min_count() const { return min_count_; }
 
-    PhotodetectorWidget* const view;
-    DataPlotWidget* const plot_view;
-    PlotControlWidget* const control_view;
-    DataDisplay* const data_view;
+    PhotodetectorWidget* view = nullptr;
+    DataPlotWidget* plot_view = nullptr;
+    PlotControlWidget* control_view = nullptr;
+    DataDisplay* data_view = nullptr;
 
 signals:
     void read_toggle_signal(bool read);
@@ -79,6 +86,7 @@ private:
     void _showGrid(bool shown);
     void _redrawPlot();
     void _notLogged(const QString& path, const QString& reason);
+    void _showReadouts();
 
     QString last_dir_;
     std::optional<TavrelFluorometerDetails> instrument_;
@@ -86,6 +94,10 @@ private:
     RollingCounts signal_data_{1000};
     int max_count_ = MAX_SENTINEL;
     int min_count_ = MIN_SENTINEL;
+    // The newest count, as the live readout shows it (0 after a reset).
+    int last_count_ = 0;
+    // The instrument's compensation setting at connection; none told yet.
+    std::optional<bool> temp_comp_;
     // The held counts as the curve draws them (x = 1, 2, ...), following the buffer's capacity
     // from the next count on.
     std::shared_ptr<RollingSeries> plotted_;

@@ -19,9 +19,8 @@ MeasurementDetailsPresenter::MeasurementDetailsPresenter(DetailsView* details_vi
             [this] { emit colour_signal(this->details_view->colour_widget->colour()); });
     connect(details_view->notes_text, &TextEditEditingFinished::editing_finished, this,
             &MeasurementDetailsPresenter::_notesEdited);
-    for (ReferenceComboBox* box : details_view->referenceBoxes())
-        connect(box, &ReferenceComboBox::activated, this,
-                &MeasurementDetailsPresenter::_referenceChosen);
+    connect(details_view, &DetailsView::reference_activated, this,
+            &MeasurementDetailsPresenter::_referenceChosen);
 }
 
 void MeasurementDetailsPresenter::_referenceChosen(int row) {

@@ -1,6 +1,7 @@
 #include "ControlView.h"
 
 #include "util/Defaults.h"
+#include "views/Accessibility.h"
 #include "views/control_views/ReturnKeyTrigger.h"
 #include "views/control_views/monochromator_views/MonochromatorView.h"
 #include "views/control_views/photodetector_views/PhotodetectorView.h"
@@ -79,15 +80,29 @@ void LightControlToolBar::updateTheme(const QString& theme) {
     _drawBulb();
 }
 
-ControlArea::ControlArea(QWidget* parent)
-    : QMainWindow(parent), white_tool_bar(new LightControlToolBar(1, this)),
-      uv_tool_bar(new LightControlToolBar(2, this)), control_tool_bar(new ControlToolBar(this)),
-      input_mc(new MonochromatorWidget(1, this)), output_mc(new MonochromatorWidget(2, this)),
-      absorb_pd(new PhotodetectorWidget(1, this)), emit_pd(new PhotodetectorWidget(2, this)),
-      photo_splitter(new QSplitter(Qt::Vertical, this)),
-      fluoro_splitter(new QSplitter(Qt::Vertical, this)),
-      all_splitter(new QSplitter(Qt::Horizontal, this)),
-      reading_label(new QLabel(tr("Reading the instrument's state..."), this)) {
+ControlArea::ControlArea(QWidget* parent, Contents contents) : QMainWindow(parent) {
+    // A main window is a window of its own unless told otherwise; made in the tab widget's page
+    // stack, nothing moves it there to make it a page.
+    setWindowFlags(Qt::Widget);
+    if (contents == Contents::Now)
+        build();
+}
+
+void ControlArea::build() {
+    if (isBuilt())
+        return;
+    white_tool_bar = new LightControlToolBar(1, this);
+    uv_tool_bar = new LightControlToolBar(2, this);
+    control_tool_bar = new ControlToolBar(this);
+    input_mc = new MonochromatorWidget(1, this);
+    output_mc = new MonochromatorWidget(2, this);
+    absorb_pd = new PhotodetectorWidget(1, this);
+    emit_pd = new PhotodetectorWidget(2, this);
+    photo_splitter = new QSplitter(Qt::Vertical, this);
+    fluoro_splitter = new QSplitter(Qt::Vertical, this);
+    all_splitter = new QSplitter(Qt::Horizontal, this);
+    reading_label = new QLabel(tr("Reading the instrument's state..."), this);
+
     addToolBar(Qt::TopToolBarArea, white_tool_bar);
     addToolBar(Qt::TopToolBarArea, uv_tool_bar);
     addToolBar(Qt::LeftToolBarArea, control_tool_bar);
@@ -103,23 +118,56 @@ ControlArea::ControlArea(QWidget* parent)
     auto* layout = new QGridLayout(central);
     reading_label->setAlignment(Qt::AlignCenter);
     reading_label->setAccessibleName(reading_label->text());
-    reading_label->hide();
     layout->addWidget(reading_label, 0, 0);
     layout->addWidget(all_splitter, 1, 0);
     setCentralWidget(central);
+
+    _applyReadingState();
+    showOutputSide(output_side_shown_);
+    if (uv_light_shown_)
+        uv_tool_bar->setVisible(*uv_light_shown_);
+    if (!theme_.isEmpty())
+        updateTheme(theme_);
+    // Built after the main window made its toolbar buttons work through assistive technology.
+    make_action_buttons_accessible(this);
+    // Built into a tab on show: the main window lays the new parts out at once instead of
+    // showing an empty page for a frame.
+    if (isVisible())
+        for (QWidget* part : std::initializer_list<QWidget*>{central, white_tool_bar, uv_tool_bar,
+                                                             control_tool_bar})
+            if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                part->show();
+    emit built();
 }
 
 void ControlArea::showReadingState(bool reading) {
-    reading_label->setVisible(reading);
+    reading_ = reading;
+    if (isBuilt())
+        _applyReadingState();
+}
+
+void ControlArea::_applyReadingState() {
+    reading_label->setVisible(reading_);
     for (QWidget* part : std::initializer_list<QWidget*>{all_splitter, white_tool_bar, uv_tool_bar})
-        part->setEnabled(!reading);
+        part->setEnabled(!reading_);
 }
 
 void ControlArea::showOutputSide(bool shown) {
-    fluoro_splitter->setVisible(shown);
+    output_side_shown_ = shown;
+    if (isBuilt())
+        fluoro_splitter->setVisible(shown);
+}
+
+void ControlArea::showUVLight(bool shown) {
+    uv_light_shown_ = shown;
+    if (isBuilt())
+        uv_tool_bar->setVisible(shown);
 }
 
 void ControlArea::updateTheme(const QString& theme) {
+    theme_ = theme;
+    if (!isBuilt())
+        return;
     control_tool_bar->updateTheme();
     white_tool_bar->updateTheme(theme);
     uv_tool_bar->updateTheme(theme);

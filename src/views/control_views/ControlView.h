@@ -6,6 +6,8 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include <optional>
+
 class BoundedSpinBox;
 class MonochromatorWidget;
 class PhotodetectorWidget;
@@ -51,11 +53,21 @@ private:
 
 // The manual-control tab: the light toolbars, the layout toolbar, and the monochromator and
 // detector panels in two resizable columns (input side left, output side right).
+//
+// Its contents may be built later than the tab itself (`Contents::OnRequest`, for the main window,
+// where the tab is hidden at start): until `build()` the panel pointers are null, and what the
+// setters below were told is kept and shown once the contents are there.
 class ControlArea : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit ControlArea(QWidget* parent = nullptr);
+    enum class Contents { Now, OnRequest };
+
+    explicit ControlArea(QWidget* parent = nullptr, Contents contents = Contents::Now);
+
+    // Builds the contents unless they are there already; emits `built` the first time.
+    void build();
+    bool isBuilt() const { return all_splitter != nullptr; }
 
     void updateTheme(const QString& theme);
     // While the instrument's state is being read: a notice above the panels, which are locked.
@@ -64,16 +76,29 @@ public:
     // instrument that has it; otherwise it is hidden, so that neither assistive technology nor
     // the splitter handle finds it.
     void showOutputSide(bool shown);
+    // The UV light's toolbar, there only on an instrument that has the light.
+    void showUVLight(bool shown);
 
-    LightControlToolBar* white_tool_bar;
-    LightControlToolBar* uv_tool_bar;
-    ControlToolBar* control_tool_bar;
-    MonochromatorWidget* input_mc;
-    MonochromatorWidget* output_mc;
-    PhotodetectorWidget* absorb_pd;
-    PhotodetectorWidget* emit_pd;
-    QSplitter* photo_splitter;
-    QSplitter* fluoro_splitter;
-    QSplitter* all_splitter;
-    QLabel* reading_label;
+    LightControlToolBar* white_tool_bar = nullptr;
+    LightControlToolBar* uv_tool_bar = nullptr;
+    ControlToolBar* control_tool_bar = nullptr;
+    MonochromatorWidget* input_mc = nullptr;
+    MonochromatorWidget* output_mc = nullptr;
+    PhotodetectorWidget* absorb_pd = nullptr;
+    PhotodetectorWidget* emit_pd = nullptr;
+    QSplitter* photo_splitter = nullptr;
+    QSplitter* fluoro_splitter = nullptr;
+    QSplitter* all_splitter = nullptr;
+    QLabel* reading_label = nullptr;
+
+signals:
+    void built();
+
+private:
+    void _applyReadingState();
+
+    QString theme_;
+    bool reading_ = false;
+    bool output_side_shown_ = true;
+    std::optional<bool> uv_light_shown_;
 };

@@ -82,12 +82,8 @@ DetailsView::DetailsView(QWidget* parent)
     name_line->setAccessibleName(tr("Name"));
     notes_text->setPlaceholderText(tr("Enter notes here"));
     notes_text->setAccessibleName(tr("Notes"));
-    for (const MeasurementKindInfo& kind : measurement_kinds()) {
-        auto* box = new ReferenceComboBox(this);
-        box->setAccessibleName(tr("Reference"));
-        reference_box_layout->addWidget(box);
-        reference_boxes_.insert(kind.text, box);
-    }
+    // The first kind's box stands in the layout from the start, as every box did.
+    getReferenceBox(measurement_kinds().front().text);
 
     auto* layout = new QGridLayout(this);
     const auto addRow = [&](int row, const QString& label) {
@@ -122,26 +118,26 @@ std::optional<QString> DetailsView::measurement_type() const {
     return type_value->text();
 }
 
-ReferenceComboBox* DetailsView::getReferenceBox(const QString& type) const {
+ReferenceComboBox* DetailsView::getReferenceBox(const QString& type) {
     if (ReferenceComboBox* box = reference_boxes_.value(type))
         return box;
-    throw ValueError(QString("Unknown measurement type: %1").arg(type));
+    if (!find_kind(type))
+        throw ValueError(QString("Unknown measurement type: %1").arg(type));
+    auto* box = new ReferenceComboBox(this);
+    box->setAccessibleName(tr("Reference"));
+    reference_box_layout->addWidget(box);
+    reference_boxes_.insert(type, box);
+    connect(box, &ReferenceComboBox::activated, this, &DetailsView::reference_activated);
+    return box;
 }
 
-ReferenceComboBox* DetailsView::getReferenceBox(MeasurementKind kind) const {
+ReferenceComboBox* DetailsView::getReferenceBox(MeasurementKind kind) {
     return getReferenceBox(kind_info(kind).text);
 }
 
-QList<ReferenceComboBox*> DetailsView::referenceBoxes() const {
-    QList<ReferenceComboBox*> boxes;
-    for (const MeasurementKindInfo& kind : measurement_kinds())
-        boxes << reference_boxes_.value(kind.text);
-    return boxes;
-}
-
-ReferenceComboBox* DetailsView::reference_box() const {
+ReferenceComboBox* DetailsView::reference_box() {
     const auto type = measurement_type();
-    return type ? reference_boxes_.value(*type) : nullptr;
+    return type && find_kind(*type) ? getReferenceBox(*type) : nullptr;
 }
 
 void DetailsView::setDetails(const SpectrumPtr& spectrum) {

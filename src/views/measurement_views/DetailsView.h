@@ -71,7 +71,8 @@ public:
 };
 
 // Name, type, timestamp, colour, reference, origin (values-only spectra), peaks and notes of
-// the selected spectrum.
+// the selected spectrum. A kind's reference box is built the first time it is asked for (the
+// first kind's with the view): each box polished with the window cost a list view of its own.
 class DetailsView : public QFrame {
     Q_OBJECT
 
@@ -79,15 +80,14 @@ public:
     explicit DetailsView(QWidget* parent = nullptr);
 
     void setDetails(const SpectrumPtr& spectrum);
-    // Throws ValueError "Unknown measurement type: {type}" for any other text.
-    ReferenceComboBox* getReferenceBox(const QString& type) const;
-    ReferenceComboBox* getReferenceBox(MeasurementKind kind) const;
-    // One box per measurement kind, in table order.
-    QList<ReferenceComboBox*> referenceBoxes() const;
+    // The box of a kind, built now if it was not yet. Throws ValueError "Unknown measurement
+    // type: {type}" for any other text.
+    ReferenceComboBox* getReferenceBox(const QString& type);
+    ReferenceComboBox* getReferenceBox(MeasurementKind kind);
     // The type shown, none while nothing is shown.
     std::optional<QString> measurement_type() const;
     // The box of the type shown, null while nothing is shown.
-    ReferenceComboBox* reference_box() const;
+    ReferenceComboBox* reference_box();
 
     SaveLineEdit* name_line;
     QLabel* type_value;
@@ -100,8 +100,12 @@ public:
     SelectableLabel* peaks_value;
     TextEditEditingFinished* notes_text;
 
+signals:
+    // The user chose the entry at `row` in the box of the type shown.
+    void reference_activated(int row);
+
 private:
-    QHash<QString, ReferenceComboBox*> reference_boxes_; // by kind text
+    QHash<QString, ReferenceComboBox*> reference_boxes_; // by kind text, those built
 };
 
 // The settings a spectrum was measured with, as selectable text.

@@ -1,6 +1,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/MeasurementTestSupport.h"
 
+#include "TavrelCommon/Errors.h"
 #include "TavrelFileFunctions/AtomicWrite.h"
 #include "TavrelWidgets/ColourSpinBox.h"
 #include "TavrelWidgets/SaveLineEdit.h"
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStackedLayout>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
@@ -105,6 +107,28 @@ TEST(MeasurementList, NewSpectrumIsSelectedAloneDrawnThickAndShownInDetails) {
     list.select(0); // a reference has no reference of its own
     EXPECT_FALSE(list.view.details_view->getReferenceBox(MeasurementKind::Absorbance)->isEnabled());
     EXPECT_EQ(list.view.data_table->model()->index(0, 1).data().toString(), "1000");
+}
+
+// Only the first kind's reference box stands in the details panel at first: another kind's is
+// built when a reference of that kind is listed, offers it, is shown with its samples, and the
+// user's choice in it reaches the sample.
+TEST(MeasurementList, AnotherKindsReferenceBoxIsBuiltWhenNeededAndWorks) {
+    List list;
+    QStackedLayout* boxes = list.view.details_view->reference_box_layout;
+    EXPECT_EQ(boxes->count(), 1);
+    const SpectrumPtr reference = list.add(makeSpectrum("Transmission", 1, 400, 402, true));
+    const SpectrumPtr sample = list.add(makeSpectrum("Transmission", 2, 400, 402));
+    EXPECT_EQ(boxes->count(), 2);
+    ReferenceComboBox* box = list.view.details_view->reference_box();
+    ASSERT_EQ(box, list.view.details_view->getReferenceBox(MeasurementKind::Transmission));
+    EXPECT_EQ(boxes->currentWidget(), box);
+    EXPECT_EQ(box->rowOf(1), 2);
+
+    list.chooseReference(1);
+    EXPECT_EQ(sample->reference, reference);
+    EXPECT_EQ(box->currentData(), QVariant(1));
+    EXPECT_THROW(list.view.details_view->getReferenceBox(QString("Brightness")), ValueError);
+    EXPECT_EQ(boxes->count(), 2);
 }
 
 TEST(MeasurementList, EditsInTheDetailsReachTheSpectrumItsRowAndItsCurve) {
