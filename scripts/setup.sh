@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build clang-format ccache mold
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev
   libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-open-sans nodejs npm
+  fonts-open-sans fonttools nodejs npm
   libeigen3-dev python3-scipy python3-pyqt6 python3-pyqtgraph
   xvfb xauth imagemagick python3-serial socat
   dpkg-dev lintian help2man appstream desktop-file-utils

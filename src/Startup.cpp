@@ -87,7 +87,7 @@ void registerMetaTypes() {
 // Registers the two icon fonts of the toolbars and menus with the font database and reads their
 // glyph maps (the first lookup of a set does that), so that the first icons draw without the wait.
 void loadIconFonts() {
-    for (const char* name : {"mdi6.help", "ph.play"})
+    for (const char* name : {"mdi6.refresh", "ph.play-fill"})
         is_icon_name(name);
 }
 

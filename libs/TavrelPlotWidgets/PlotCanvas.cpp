@@ -15,6 +15,11 @@ constexpr double CLICK_TRAVEL = 3.0;
 
 PlotCanvas::PlotCanvas(QWidget* parent) : QCustomPlot(parent) {
     setMouseTracking(true);
+    // The library gives its top layer a buffer of its own, for a selection rectangle redrawn
+    // alone while dragged. The plots draw no such rectangle, and each buffer costs every frame
+    // a clearing and a blending of the whole plot's pixels: one buffer holds all layers.
+    if (QCPLayer* overlay = layer(QStringLiteral("overlay")))
+        overlay->setMode(QCPLayer::lmLogical);
 }
 
 void PlotCanvas::draw(QCPPainter* painter) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +11,10 @@ namespace {
 // Each level summarises blocks this many times larger than the level below it, so finding the
 // extremes of any run of points takes at most about 2 * FAN_OUT steps per level.
 constexpr std::uint64_t FAN_OUT = 16;
+// A power of two, so that block numbers and offsets are shifts and masks rather than divisions,
+// which would cost a frame's decimation more than the rest of it.
+static_assert((FAN_OUT & (FAN_OUT - 1)) == 0);
+constexpr unsigned FAN_OUT_BITS = std::countr_zero(FAN_OUT);
 constexpr std::size_t MAX_LEVELS = 8;
 // Columns holding this many points or fewer are handed over whole.
 constexpr std::size_t POINTS_PER_COLUMN = 4;
@@ -93,16 +98,17 @@ void RollingSeries::setCapacity(std::size_t capacity) {
 
 void RollingSeries::_rebuildLevels() {
     levels_.clear();
-    for (std::uint64_t block = FAN_OUT; block <= capacity_ && levels_.size() < MAX_LEVELS;
-         block *= FAN_OUT)
-        levels_.push_back(Level{block, 0, {}});
+    for (unsigned bits = FAN_OUT_BITS;
+         (std::uint64_t{1} << bits) <= capacity_ && levels_.size() < MAX_LEVELS;
+         bits += FAN_OUT_BITS)
+        levels_.push_back(Level{std::uint64_t{1} << bits, bits, 0, {}});
     for (std::size_t i = 0; i < y_.size(); ++i)
         _summarise(y_[i], first_sequence_ + i);
 }
 
 void RollingSeries::_summarise(double value, std::uint64_t sequence) {
     for (Level& level : levels_) {
-        const std::uint64_t block = sequence / level.block_size;
+        const std::uint64_t block = sequence >> level.bits;
         if (level.blocks.empty())
             level.first = block;
         if (block >= level.first + level.blocks.size())
@@ -133,8 +139,8 @@ RollingSeries::Extremes RollingSeries::_extremes(std::uint64_t begin, std::uint6
         const Extremes* block = nullptr;
         std::uint64_t step = 1;
         for (auto level = levels_.rbegin(); level != levels_.rend() && !block; ++level) {
-            if (sequence % level->block_size == 0 && sequence + level->block_size <= end) {
-                block = &level->blocks[sequence / level->block_size - level->first];
+            if ((sequence & (level->block_size - 1)) == 0 && sequence + level->block_size <= end) {
+                block = &level->blocks[(sequence >> level->bits) - level->first];
                 step = level->block_size;
             }
         }

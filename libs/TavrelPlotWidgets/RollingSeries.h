@@ -77,6 +77,7 @@ private:
     // sequence number), from block number `first` on.
     struct Level {
         std::uint64_t block_size;
+        unsigned bits; // block_size is 1 << bits
         std::uint64_t first = 0;
         std::deque<Extremes> blocks;
     };

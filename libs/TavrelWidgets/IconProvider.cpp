@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QResource>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -47,6 +48,9 @@ const IconFont& iconFont(const QString& key) {
 
     const QString base = QString(resource_names::ICON_FOLDER) + key;
     IconFont font;
+    // The build leaves out a font none of whose glyphs the program draws: it has no glyphs.
+    if (!QResource(base + ".glyphs").isValid())
+        return fonts.emplace(key, std::move(font)).first->second;
     const int id = add_resource_font(base + ".ttf");
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())

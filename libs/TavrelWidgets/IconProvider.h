@@ -13,6 +13,8 @@
 // the call) with `opacity` (0 to 1) and `scale` times the icon's normal size. Disabled icons are
 // drawn in the palette's disabled button-text colour.
 //
+// The program's build compiles in only the icons listed in resources/icon-names.txt; any other
+// name is unknown.
 // An unknown name is a programming error: make_icon throws ValueError ("Unknown icon name ...").
 // Needs a QGuiApplication; call it on the GUI thread.
 QIcon make_icon(const QString& name, const QColor& colour = QColor(), qreal opacity = 1.0,

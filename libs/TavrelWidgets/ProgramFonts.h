@@ -13,8 +13,9 @@ QByteArray resource_bytes(const QString& path);
 int add_resource_font(const QString& path);
 
 // Registers the compiled-in Open Sans fonts and makes Open Sans at 10 pt (Arial where it is
-// missing) the application's default font: the font the style sheets give every widget, so that
-// text drawn outside the sheets with the default font (plot tick labels) matches the rest.
+// missing) the application's default font, the font of every widget and of text drawn with the
+// default font (plot tick labels). The style sheets set only the sizes that differ from it: a
+// rule for every widget would give each one render rules of its own.
 // A font that cannot be registered leaves the fallback in use. Call after the application
 // object exists.
 void load_program_fonts();

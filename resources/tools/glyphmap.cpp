@@ -2,7 +2,11 @@
 // icon provider loads, one "name codepoint" pair per line (code point in hexadecimal), sorted by
 // name.
 //
-//   lumivane_glyphmap <style.css> <class prefix> <output>
+//   lumivane_glyphmap <style.css> <class prefix> <output> [<wanted names> <code points output>]
+//
+// With a file of wanted glyph names (one a line), the map holds those glyphs alone, and the code
+// points output lists them ("U+XXXX" a line) for the font subsetter; a wanted name the style sheet
+// does not define fails the build.
 //
 // A glyph rule looks like `.mdi-refresh::before { content: "\F0450"; }` or
 // `.ph-bold.ph-acorn:before { content: "\eb9a"; }`; the class prefix is "mdi-" or "ph-".
@@ -11,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -60,11 +65,37 @@ unsigned long codePoint(std::string_view block) {
     return (end && *end == '\0') ? value : 0;
 }
 
+// The names of a file of one name a line; blank lines are skipped.
+bool readNames(const char* path, std::set<std::string>& names) {
+    std::ifstream input(path);
+    if (!input)
+        return false;
+    std::string line;
+    while (std::getline(input, line)) {
+        const auto name = trimmed(line);
+        if (!name.empty())
+            names.emplace(name);
+    }
+    return true;
+}
+
+bool writeText(const char* path, const std::string& text) {
+    std::ofstream output(path, std::ios::binary | std::ios::trunc);
+    output << text;
+    output.close();
+    if (!output) {
+        std::cerr << "lumivane_glyphmap: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: lumivane_glyphmap <style.css> <class prefix> <output>\n";
+    if (argc != 4 && argc != 6) {
+        std::cerr << "usage: lumivane_glyphmap <style.css> <class prefix> <output> "
+                     "[<wanted names> <code points output>]\n";
         return 2;
     }
     std::ifstream input(argv[1], std::ios::binary);
@@ -112,14 +143,34 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (argc == 6) {
+        std::set<std::string> wanted;
+        if (!readNames(argv[4], wanted)) {
+            std::cerr << "lumivane_glyphmap: cannot read " << argv[4] << "\n";
+            return 1;
+        }
+        bool missing = false;
+        for (const auto& name : wanted) {
+            if (!glyphs.contains(name)) {
+                std::cerr << "lumivane_glyphmap: " << argv[1] << " has no glyph " << prefix << name
+                          << "\n";
+                missing = true;
+            }
+        }
+        if (missing)
+            return 1;
+        std::erase_if(glyphs, [&](const auto& glyph) { return !wanted.contains(glyph.first); });
+        std::ostringstream codes;
+        for (const auto& glyph : glyphs)
+            codes << "U+" << std::hex << std::uppercase << glyph.second << '\n';
+        if (!writeText(argv[5], codes.str()))
+            return 1;
+    }
+
     std::ostringstream out;
     for (const auto& [name, code] : glyphs)
         out << name << ' ' << std::hex << code << std::dec << '\n';
-    std::ofstream output(argv[3], std::ios::binary | std::ios::trunc);
-    output << out.str();
-    if (!output) {
-        std::cerr << "lumivane_glyphmap: cannot write " << argv[3] << "\n";
+    if (!writeText(argv[3], out.str()))
         return 1;
-    }
     return 0;
 }

@@ -7,12 +7,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 TEST(ColourSpinBox, ShowsColourTextsAsSixUpperCaseDigits) {
     const std::pair<const char*, const char*> cases[] = {
@@ -100,5 +102,53 @@ TEST(OutputLCD, ItsAccessibleNameIsTheValueShown) {
         SCOPED_TRACE(c.name);
         c.show();
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&lcd)->text(QAccessible::Name), c.read);
+    }
+}
+
+// A read-out whose value changes shows on screen exactly what one that showed the new value from
+// the start shows: nothing of the old digits stays, and the background beneath it (its own when
+// opaque, its parent's when it has none) is painted whole.
+TEST(OutputLCD, ANewValueRepaintsTheWholeReadOut) {
+    const struct {
+        const char* name;
+        const char* style;
+        bool opaque;
+    } cases[] = {
+        {"opaque background",
+         "#holder { background: #ff0000; } "
+         "OutputLCD { background-color: #0000ff; border-style: none; }",
+         true},
+        {"half transparent background",
+         "#holder { background: #ff0000; } "
+         "OutputLCD { background-color: rgba(0, 0, 255, 128); }",
+         false},
+        {"no background of its own", "#holder { background: #ff0000; }", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto show = [&](const QString& first, const QString& then) {
+            auto holder = std::make_unique<QWidget>();
+            holder->setObjectName("holder");
+            holder->setStyleSheet(c.style);
+            auto* lcd = new OutputLCD(first, 9, holder.get());
+            lcd->setGeometry(10, 10, 220, 60);
+            holder->resize(240, 80);
+            holder->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(holder.get()));
+            QApplication::processEvents();
+            lcd->display(then);
+            QApplication::processEvents();
+            EXPECT_EQ(lcd->testAttribute(Qt::WA_OpaquePaintEvent), c.opaque);
+            return std::pair{std::move(holder), lcd};
+        };
+        const auto screen_of = [](QWidget* widget) {
+            return QApplication::primaryScreen()
+                ->grabWindow(widget->window()->winId(), widget->x(), widget->y(), widget->width(),
+                             widget->height())
+                .toImage();
+        };
+        const auto [changed_holder, changed] = show("888888888", "1");
+        const auto [fresh_holder, fresh] = show("1", "1");
+        EXPECT_EQ(screen_of(changed), screen_of(fresh));
     }
 }

@@ -5,56 +5,54 @@
 #include "TavrelCommon/Errors.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <set>
 
 namespace {
 
-// Every icon name the application draws.
-const QStringList APPLICATION_ICONS{
-    "mdi6.arrow-right-thick",
-    "mdi6.axis-arrow",
-    "mdi6.checkbox-multiple-blank-outline",
-    "mdi6.checkbox-multiple-marked",
-    "mdi6.close-thick",
-    "mdi6.content-copy",
-    "mdi6.content-save",
-    "mdi6.content-save-move",
-    "mdi6.delete",
-    "mdi6.delete-forever",
-    "mdi6.file-send",
-    "mdi6.file-send-outline",
-    "mdi6.folder",
-    "mdi6.grid",
-    "mdi6.grid-large",
-    "mdi6.grid-off",
-    "mdi6.help-circle",
-    "mdi6.help-circle-outline",
-    "mdi6.information",
-    "mdi6.information-outline",
-    "mdi6.lightbulb-on",
-    "mdi6.power-plug",
-    "mdi6.power-plug-off",
-    "mdi6.refresh",
-    "mdi6.repeat",
-    "mdi6.square",
-    "mdi6.square-rounded",
-    "mdi6.theme-light-dark",
-    "mdi6.thermometer",
-    "mdi6.thermometer-off",
-    "ph.arrows-clockwise-bold",
-    "ph.arrows-out-line-vertical-bold",
-    "ph.play-fill",
-    "ph.stop-fill",
-    "tvr.absorbance",
-    "tvr.emission",
-    "tvr.excitation",
-    "tvr.transmission",
-};
+// Every icon name the program draws: the list the build cuts the icon fonts to.
+QStringList listedIconNames() {
+    QFile file(ICON_NAMES_FILE);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList names;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (!name.isEmpty() && !name.startsWith('#'))
+            names.append(name);
+    }
+    return names;
+}
+
+const QStringList APPLICATION_ICONS = listedIconNames();
+
+// The icon names written as string literals in the program's, the kit's and the gallery's code,
+// with the file each first appears in.
+std::map<QString, QString> iconNamesInCode() {
+    static const QRegularExpression literal(QStringLiteral("\"((?:mdi6|ph|tvr)\\.[a-z0-9-]+)\""));
+    std::map<QString, QString> names;
+    for (const char* folder : {"src", "libs", "gallery"}) {
+        QDirIterator files(QString(SOURCE_DIR) + "/" + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const auto& match : literal.globalMatch(text))
+                names.emplace(match.captured(1), file.fileName());
+        }
+    }
+    return names;
+}
 
 struct Coverage {
     int painted = 0;   // pixels with any ink
@@ -90,7 +88,8 @@ QByteArray fingerprint(const QIcon& icon) {
 
 } // namespace
 
-TEST(IconProvider, DrawsEveryApplicationIconAsItsOwnGlyphInTheRequestedColour) {
+TEST(IconProvider, DrawsEveryListedIconAsItsOwnGlyphInTheRequestedColour) {
+    ASSERT_GT(APPLICATION_ICONS.size(), 30) << ICON_NAMES_FILE;
     const QColor red("#E0103A");
     std::set<QByteArray> seen;
     for (const QString& name : APPLICATION_ICONS) {
@@ -166,12 +165,26 @@ TEST(IconProvider, UnknownNamesAreRejected) {
     }
 }
 
-TEST(IconProvider, PhosphorWeightsPickTheirOwnFont) {
-    const auto regular = fingerprint(make_icon("ph.play", Qt::black));
-    EXPECT_NE(fingerprint(make_icon("ph.play-fill", Qt::black)), regular);
-    EXPECT_NE(fingerprint(make_icon("ph.play-bold", Qt::black)), regular);
-    EXPECT_NE(fingerprint(make_icon("ph.play-thin", Qt::black)), regular);
-    EXPECT_NE(fingerprint(make_icon("ph.play-light", Qt::black)), regular);
+TEST(IconProvider, EveryIconNameInTheCodeIsListed) {
+    const auto names = iconNamesInCode();
+    ASSERT_GT(names.size(), 30u) << SOURCE_DIR;
+    for (const auto& [name, file] : names)
+        EXPECT_TRUE(APPLICATION_ICONS.contains(name))
+            << name.toStdString() << " (" << file.toStdString() << ") is not in " << ICON_NAMES_FILE
+            << ": the icon fonts are cut to the names listed there";
+}
+
+TEST(IconProvider, GlyphsAndWeightsNotListedAreCutOut) {
+    // Phosphor's regular, thin and light weights hold no listed glyph; the bold weight and the
+    // Material font hold other glyphs than these.
+    for (const char* name : {"ph.play", "ph.play-thin", "ph.play-light", "ph.play-bold",
+                             "mdi6.help", "mdi6.account"}) {
+        EXPECT_FALSE(is_icon_name(name)) << name;
+        EXPECT_THROW(make_icon(name), ValueError) << name;
+    }
+    // "play" of the fill weight is found in that weight's font, the regular weight being gone.
+    EXPECT_TRUE(is_icon_name("ph.play-fill"));
+    EXPECT_TRUE(is_icon_name("ph.arrows-clockwise-bold"));
 }
 
 TEST(DefaultIcons, NamesAreKnownAndPairsFollowTheTheme) {

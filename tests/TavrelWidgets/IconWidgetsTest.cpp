@@ -52,8 +52,8 @@ TEST_F(IconWidgetsTest, CheckableControlButtonShowsTheIconOfItsState) {
 }
 
 TEST_F(IconWidgetsTest, CheckableControlButtonWithOneIconShowsItInBothStates) {
-    CheckableControlButton button("mdi6.pause");
-    EXPECT_EQ(button.true_icon(), "mdi6.pause");
+    CheckableControlButton button("mdi6.grid");
+    EXPECT_EQ(button.true_icon(), "mdi6.grid");
     const QImage unchecked = picture(button.icon());
     button.setChecked(true);
     EXPECT_EQ(picture(button.icon()), unchecked);

@@ -8,6 +8,7 @@
 #include "TavrelPlotWidgets/RangeLines.h"
 #include "TavrelPlotWidgets/RollingSeries.h"
 #include "TavrelWidgets/BoundedSpinBox.h"
+#include "TavrelWidgets/ProgramFonts.h"
 #include "TavrelWidgets/TimeWidget.h"
 #include "models/KineticsMeasurement.h"
 #include "models/MeasurementList.h"
@@ -513,6 +514,7 @@ TEST_F(MainWindowKinetics, PicturesOfARunningTraceInBothThemes) {
     const QString folder = qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
+    load_program_fonts(); // the program's own text font, as it starts with
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     chooseTrace(500, 0.02);

@@ -2,6 +2,7 @@
 // simulated instrument is saved, smoothed and differentiated through the Process menu, the result
 // saved, reopened, and compared with what lumivane-cli makes of the same source file.
 #include "MainWindow.h"
+#include "TavrelWidgets/ProgramFonts.h"
 #include "TavrelWidgets/Themes.h"
 #include "models/MeasurementList.h"
 #include "models/SavedScanFile.h"
@@ -318,6 +319,7 @@ TEST_F(MainWindowProcessing, DialogFieldsAreNamedAndBounded) {
 TEST_F(MainWindowProcessing, PicturesOfTheDialogAndTheDetailsInBothThemes) {
     if (qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR").isEmpty())
         GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
+    load_program_fonts(); // the program's own text font, as it starts with
     const SpectrumPtr measured = measure();
     ASSERT_TRUE(measured);
     // A trace too, for its rate panel and range lines.

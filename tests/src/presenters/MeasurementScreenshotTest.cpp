@@ -2,6 +2,7 @@
 // LUMIVANE_SCREENSHOT_DIR names a folder (best under Xvfb, QT_QPA_PLATFORM=xcb).
 #include "support/MeasurementTestSupport.h"
 
+#include "TavrelWidgets/ProgramFonts.h"
 #include "TavrelWidgets/Themes.h"
 #include "presenters/MeasurementPresenter.h"
 #include "presenters/measurement_presenters/MeasurePlotPresenter.h"
@@ -42,6 +43,7 @@ TEST(MeasurementScreenshot, TabWithSpectraInBothThemes) {
     const QString folder = qEnvironmentVariable("LUMIVANE_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "LUMIVANE_SCREENSHOT_DIR not set";
+    load_program_fonts(); // the program's own text font, as it starts with
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     for (const QString& theme : {DARK_THEME, LIGHT_THEME}) {
         theme == DARK_THEME ? apply_dark_theme(*app) : apply_light_theme(*app);
