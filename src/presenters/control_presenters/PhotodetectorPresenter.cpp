@@ -66,21 +66,15 @@ void PhotodetectorPresenter::set_last_dir(const QString& directory) {
 }
 
 void PhotodetectorPresenter::receiveData(int count) {
-    data_view->measure_lcd->display(count);
     signal_data_.append(count);
     if (plotted_->capacity() != signal_data_.capacity())
         plotted_->setCapacity(signal_data_.capacity());
     plotted_->append(count);
-    const int maximum = *signal_data_.maximum();
-    const int minimum = *signal_data_.minimum();
-    if (maximum != max_count_) {
-        max_count_ = maximum;
-        data_view->max_lcd->display(max_count_);
-    }
-    if (minimum != min_count_) {
-        min_count_ = minimum;
-        data_view->min_lcd->display(min_count_);
-    }
+    latest_count_ = count;
+    max_count_ = *signal_data_.maximum();
+    min_count_ = *signal_data_.minimum();
+    // Thousands of counts a second arrive; a read-out repainted for each would cost the GUI
+    // thread more than the frame that shows only the last of them.
     plot_stale_ = true;
     plot_limiter_->trigger();
 }
@@ -89,7 +83,20 @@ void PhotodetectorPresenter::_redrawPlot() {
     if (!plot_stale_)
         return;
     plot_stale_ = false;
+    _showReadouts();
     plot_view->seriesChanged();
+}
+
+void PhotodetectorPresenter::_showReadouts() {
+    data_view->measure_lcd->display(latest_count_);
+    if (max_count_ != shown_max_) {
+        shown_max_ = max_count_;
+        data_view->max_lcd->display(max_count_);
+    }
+    if (min_count_ != shown_min_) {
+        shown_min_ = min_count_;
+        data_view->min_lcd->display(min_count_);
+    }
 }
 
 void PhotodetectorPresenter::flushPlot() {
@@ -101,8 +108,8 @@ void PhotodetectorPresenter::resetDisplay(bool new_device, bool temp_comp) {
     plotted_->clear();
     plot_stale_ = false;
     plot_view->seriesChanged();
-    max_count_ = MAX_SENTINEL;
-    min_count_ = MIN_SENTINEL;
+    max_count_ = shown_max_ = MAX_SENTINEL;
+    min_count_ = shown_min_ = MIN_SENTINEL;
     for (CountLCD* lcd : {data_view->measure_lcd, data_view->max_lcd, data_view->min_lcd})
         lcd->display(0);
     if (new_device) {

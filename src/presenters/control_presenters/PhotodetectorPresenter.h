@@ -44,7 +44,7 @@ public:
     void newCursorPosition(const QList<double>& coordinates);
     void clearData();
     void saveData();
-    // Hands the held counts to the curve now rather than at the next frame.
+    // Hands the held counts to the curve and the read-outs now rather than at the next frame.
     void flushPlot();
 
     QString last_dir() const { return last_dir_; }
@@ -78,6 +78,7 @@ private:
     void _changeBufferLength();
     void _showGrid(bool shown);
     void _redrawPlot();
+    void _showReadouts();
     void _notLogged(const QString& path, const QString& reason);
 
     QString last_dir_;
@@ -86,6 +87,10 @@ private:
     RollingCounts signal_data_{1000};
     int max_count_ = MAX_SENTINEL;
     int min_count_ = MIN_SENTINEL;
+    // What the read-outs show: they follow the counts once a frame, as the curve does.
+    int latest_count_ = 0;
+    int shown_max_ = MAX_SENTINEL;
+    int shown_min_ = MIN_SENTINEL;
     // The held counts as the curve draws them (x = 1, 2, ...), following the buffer's capacity
     // from the next count on.
     std::shared_ptr<RollingSeries> plotted_;
