@@ -113,6 +113,7 @@ void BM_LiveCounts(benchmark::State& state) {
     state.counters["busy_max_ms"] = percentile(frames.frame_cpu_ms, 1.0);
     state.counters["replot_p95_ms"] = percentile(frames.replot_ms, 0.95);
     state.counters["replot_max_ms"] = percentile(frames.replot_ms, 1.0);
+    state.counters["replot_cpu_p95_ms"] = percentile(frames.replot_cpu_ms, 0.95);
 }
 BENCHMARK(BM_LiveCounts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

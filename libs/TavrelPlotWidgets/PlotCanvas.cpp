@@ -85,6 +85,7 @@ void draw_column_spans(QPainter* painter, const QPointF* points, qsizetype count
     const double half = pen.widthF() / 2;
     QVector<QRectF> spans;
     QVector<QLineF> steps;
+    spans.reserve(count);
     const auto column_of = [](const QPointF& p) {
         return static_cast<long long>(std::floor(p.x()));
     };

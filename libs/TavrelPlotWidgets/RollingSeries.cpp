@@ -21,7 +21,7 @@ constexpr std::size_t POINTS_PER_COLUMN = 4;
 constexpr std::uint64_t NOWHERE = std::numeric_limits<std::uint64_t>::max();
 } // namespace
 
-void RollingSeries::Extremes::add(double value, std::uint64_t sequence) {
+inline void RollingSeries::Extremes::add(double value, std::uint64_t sequence) {
     if (!std::isfinite(value)) {
         gap = true;
         return;
@@ -32,7 +32,7 @@ void RollingSeries::Extremes::add(double value, std::uint64_t sequence) {
         high = value, high_at = sequence;
 }
 
-void RollingSeries::Extremes::add(const Extremes& other) {
+inline void RollingSeries::Extremes::add(const Extremes& other) {
     gap = gap || other.gap;
     // Runs are added oldest first: on a tie the older point stays.
     if (other.low < low)
@@ -179,6 +179,25 @@ std::size_t RollingSeries::_search(std::size_t begin, std::size_t end, double va
     return begin;
 }
 
+namespace {
+// The first index in (first, end] whose column lies beyond `column`, or `end`: the end of the
+// column's points. Columns never decrease along the series.
+template <typename ColumnOf>
+std::size_t next_column_by_search(std::size_t first, std::size_t end, double column,
+                                  const ColumnOf& column_of) {
+    std::size_t low = first + 1;
+    std::size_t high = end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (column_of(middle) > column)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+} // namespace
+
 RollingSeries::Points RollingSeries::decimate(double x_lower, double x_upper, int columns) const {
     Points points;
     const std::size_t count = size();
@@ -212,20 +231,29 @@ RollingSeries::Points RollingSeries::decimate(double x_lower, double x_upper, in
         const auto column_of = [&](std::size_t index) {
             return std::floor((x(index) - x_lower) / span * columns);
         };
+        // The points of an index series are evenly spaced: where a column ends follows from its
+        // number, and looking at the points either side settles the rounding.
+        const double per_column = span / columns;
+        const auto column_end = [&](std::size_t first, double column) {
+            if (x_values_ != XValues::Index)
+                return next_column_by_search(first, end, column, column_of);
+            const double boundary = x_lower + (column + 1) * per_column - first_x_;
+            std::size_t guess = first + 1;
+            if (boundary >= static_cast<double>(end))
+                guess = end;
+            else if (boundary > static_cast<double>(first + 1))
+                guess = static_cast<std::size_t>(std::ceil(boundary));
+            while (guess > first + 1 && column_of(guess - 1) > column)
+                --guess;
+            while (guess < end && !(column_of(guess) > column))
+                ++guess;
+            return guess;
+        };
         std::size_t first = begin;
         while (first < end) {
             // The column's points run up to the first point of a later column.
             const double column = column_of(first);
-            std::size_t low = first + 1;
-            std::size_t high = end;
-            while (low < high) {
-                const std::size_t middle = low + (high - low) / 2;
-                if (column_of(middle) > column)
-                    high = middle;
-                else
-                    low = middle + 1;
-            }
-            const std::size_t last = low; // one past the column's last point
+            const std::size_t last = column_end(first, column);
             const Extremes extremes =
                 last - first > POINTS_PER_COLUMN
                     ? _extremes(first_sequence_ + first, first_sequence_ + last)

@@ -107,7 +107,14 @@ TEST(RollingSeries, DecimationKeepsEveryColumnsExtremesAndTheEnds) {
     for (std::size_t i = 0; i < 60'000; ++i)
         trace.append(time += step(random), signal(random, i));
 
+    // Positions and a range that no column boundary falls on exactly.
+    RollingSeries offset(5'000, RollingSeries::XValues::Index, -3.7);
+    for (std::size_t i = 0; i < 5'000; ++i)
+        offset.append(signal(random, i * 37));
+
     const double last_time = trace.x(trace.size() - 1);
+    expectFaithful(offset, 0.1, 4'990.3, 997, "offset positions, uneven columns");
+    expectFaithful(offset, -10, 1e4 / 3, 301, "offset positions, a third of the range");
     expectFaithful(strip, -2000, 102'000, 1850, "strip, whole view with margins");
     expectFaithful(strip, 0.5, 99'999.5, 7, "strip, few wide columns");
     expectFaithful(strip, 20'000.25, 30'000.75, 1000, "strip, zoomed in");

@@ -371,8 +371,12 @@ TEST_F(MainWindowAccessibility, StatusMessagesAndLiveCountsReadAsTheirValues) {
     ASSERT_TRUE(waitUntil([&] { return !worker()->pd_absorb_on(); }));
     QApplication::processEvents();
     const RollingCounts& counts = control()->absorb_pd_presenter->signal_data();
-    const int live = counts.at(counts.size() - 1);
-    EXPECT_EQ(accessible_name(panel->data_display->measure_lcd), QString::number(live));
+    // The read-outs follow the counts at the next frame (a count already on its way when
+    // reading stopped may still arrive).
+    const auto live = [&] { return QString::number(counts.at(counts.size() - 1)); };
+    EXPECT_TRUE(waitUntil([&] {
+        return accessible_name(panel->data_display->measure_lcd) == live();
+    })) << accessible_name(panel->data_display->measure_lcd).toStdString();
     EXPECT_EQ(accessible_name(panel->data_display->max_lcd), QString::number(*counts.maximum()));
     // The caption is tied to the display as its label, not copied into its name.
     const auto labels = accessible(panel->data_display->measure_lcd)->relations(QAccessible::Label);

@@ -269,9 +269,14 @@ TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsState
         test_support::do_accessible_action(play, QAccessibleActionInterface::toggleAction()));
     ASSERT_TRUE(waitUntil([&] { return !control()->task()->pd_absorb_on(); }));
     QApplication::processEvents();
+    // The read-outs follow the counts at the next frame.
     const RollingCounts& counts = absorb()->signal_data();
-    EXPECT_EQ(test_support::accessible_name(tab()->absorb_pd->data_display->measure_lcd),
-              QString::number(counts.at(counts.size() - 1)));
+    const auto readout = [&] {
+        return test_support::accessible_name(tab()->absorb_pd->data_display->measure_lcd);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return readout() == QString::number(counts.at(counts.size() - 1));
+    })) << readout().toStdString();
     shots("control-built-when-shown");
 }
 

@@ -46,6 +46,8 @@ void PhotodetectorPresenter::attachView(PhotodetectorWidget* panel) {
     plot_view->setSeries(plotted_);
     _showGrid(control_view->grid_button->isChecked());
     _connectView();
+    shown_max_.reset(); // a new panel shows nothing yet
+    shown_min_.reset();
     _showReadouts();
     if (temp_comp_) {
         const QSignalBlocker blocker(control_view->temp_compensation_button);
@@ -53,10 +55,20 @@ void PhotodetectorPresenter::attachView(PhotodetectorWidget* panel) {
     }
 }
 
+// The extremes change far less often than the newest count: their read-outs are repainted only
+// when they do.
 void PhotodetectorPresenter::_showReadouts() {
+    if (!data_view)
+        return;
     data_view->measure_lcd->display(last_count_);
-    data_view->max_lcd->display(max_count_ == MAX_SENTINEL ? 0 : max_count_);
-    data_view->min_lcd->display(min_count_ == MIN_SENTINEL ? 0 : min_count_);
+    if (shown_max_ != max_count_) {
+        shown_max_ = max_count_;
+        data_view->max_lcd->display(max_count_ == MAX_SENTINEL ? 0 : max_count_);
+    }
+    if (shown_min_ != min_count_) {
+        shown_min_ = min_count_;
+        data_view->min_lcd->display(min_count_ == MIN_SENTINEL ? 0 : min_count_);
+    }
 }
 
 void PhotodetectorPresenter::_connectView() {
@@ -85,25 +97,15 @@ void PhotodetectorPresenter::set_last_dir(const QString& directory) {
 }
 
 void PhotodetectorPresenter::receiveData(int count) {
-    last_count_ = count;
-    if (data_view)
-        data_view->measure_lcd->display(count);
     signal_data_.append(count);
     if (plotted_->capacity() != signal_data_.capacity())
         plotted_->setCapacity(signal_data_.capacity());
     plotted_->append(count);
-    const int maximum = *signal_data_.maximum();
-    const int minimum = *signal_data_.minimum();
-    if (maximum != max_count_) {
-        max_count_ = maximum;
-        if (data_view)
-            data_view->max_lcd->display(max_count_);
-    }
-    if (minimum != min_count_) {
-        min_count_ = minimum;
-        if (data_view)
-            data_view->min_lcd->display(min_count_);
-    }
+    last_count_ = count;
+    max_count_ = *signal_data_.maximum();
+    min_count_ = *signal_data_.minimum();
+    // Thousands of counts a second arrive; a read-out repainted for each would cost the GUI
+    // thread more than the frame that shows only the last of them.
     plot_stale_ = true;
     plot_limiter_->trigger();
 }
@@ -112,6 +114,7 @@ void PhotodetectorPresenter::_redrawPlot() {
     if (!plot_stale_ || !plot_view)
         return;
     plot_stale_ = false;
+    _showReadouts();
     plot_view->seriesChanged();
 }
 

@@ -51,7 +51,7 @@ public:
     void newCursorPosition(const QList<double>& coordinates);
     void clearData();
     void saveData();
-    // Hands the held counts to the curve now rather than at the next frame.
+    // Hands the held counts to the curve and the read-outs now rather than at the next frame.
     void flushPlot();
 
     QString last_dir() const { return last_dir_; }
@@ -98,6 +98,10 @@ private:
     int last_count_ = 0;
     // The instrument's compensation setting at connection; none told yet.
     std::optional<bool> temp_comp_;
+    // What the extremes' read-outs show (none while no panel is built): they follow the counts
+    // once a frame, with the curve.
+    std::optional<int> shown_max_;
+    std::optional<int> shown_min_;
     // The held counts as the curve draws them (x = 1, 2, ...), following the buffer's capacity
     // from the next count on.
     std::shared_ptr<RollingSeries> plotted_;

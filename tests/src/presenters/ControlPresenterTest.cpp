@@ -127,6 +127,7 @@ TEST_F(ControlTab, LiveCountsReachThePanelAndAHalfTypedPowerIsBounded) {
     ASSERT_TRUE(
         waitUntil([&] { return presenter->absorb_pd_presenter->signal_data().size() >= 5; }));
     const RollingCounts& held = presenter->absorb_pd_presenter->signal_data();
+    presenter->absorb_pd_presenter->flushPlot(); // the read-outs follow at the next frame
     EXPECT_EQ(lcd(view.absorb_pd->data_display->max_lcd), *held.maximum());
     EXPECT_EQ(lcd(view.absorb_pd->data_display->min_lcd), *held.minimum());
 

@@ -33,7 +33,11 @@ protected:
         for (const int count : counts)
             presenter.receiveData(count);
     }
-    int lcd(CountLCD* readout) const { return static_cast<int>(readout->value()); }
+    // What a read-out shows once the frame that follows the counts has been drawn.
+    int lcd(CountLCD* readout) {
+        presenter.flushPlot();
+        return static_cast<int>(readout->value());
+    }
     // The curve's points: x, or y when `y`.
     QVector<double> plotted(bool y = true) {
         presenter.flushPlot();
