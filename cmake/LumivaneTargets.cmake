@@ -67,6 +67,19 @@ function(lumivane_test_debug_info target)
   endif()
 endfunction()
 
+# Optimisation of the test code itself (the test executables and their support library, not the
+# program's libraries that they test, nor the benchmarks, which keep the build type's level).
+# Test code spends its time waiting on the code under test, so optimising it harder only lengthens
+# its compilation. Empty: the build type's level.
+set(LUMIVANE_TEST_OPTIMIZATION -O1 CACHE STRING
+    "Optimisation option of test code in RelWithDebInfo builds")
+function(lumivane_test_optimization target)
+  if(LUMIVANE_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:RelWithDebInfo>:${LUMIVANE_TEST_OPTIMIZATION}>)
+  endif()
+endfunction()
+
 # lumivane_library(<name> [INCLUDE_ROOT dir] [DIRS dir...] [FLAT] [EXCLUDE regex...]
 #                  DEPS <targets...>)
 # A static library of every .cpp/.h below the current folder, or below each of DIRS (relative to
@@ -108,6 +121,7 @@ function(lumivane_test name)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE lumivane_test_support ${ARG_DEPS})
   lumivane_test_debug_info(${target})
+  lumivane_test_optimization(${target})
   _lumivane_rerun_automoc_on_new_sources(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -7,8 +7,8 @@ namespace sim {
 
 namespace {
 
-const QByteArray PRODUCT_ID = "SPM-24";
-const QByteArray FIRMWARE = "1.4.2";
+const QByteArray DETECTOR_PRODUCT_ID = "SPM-24";
+const QByteArray DETECTOR_FIRMWARE = "1.4.2";
 constexpr double READ_NOISE = 25.0;   // counts, standard deviation
 constexpr double SHOT_FACTOR = 4.0;   // variance per count of signal
 constexpr double DARK_DOUBLING = 8.0; // degrees per doubling of the dark level
@@ -76,7 +76,8 @@ Answer SimulatedDetector::execute(const SimulatorCommand& command, const Instrum
     }
     if (query && name == "temp")
         return Answer::of(QByteArray::number(temperature(clock.now), 'f', 2));
-    if (const auto answer = identity_answer(command, {PRODUCT_ID, serial_number_, FIRMWARE}))
+    if (const auto answer =
+            identity_answer(command, {DETECTOR_PRODUCT_ID, serial_number_, DETECTOR_FIRMWARE}))
         return *answer;
     if (name == "precision")
         return whole_setting(command, precision_, 1, 3);

@@ -7,8 +7,8 @@ namespace sim {
 
 namespace {
 
-const QByteArray PRODUCT_ID = "MCH-200";
-const QByteArray FIRMWARE = "2.1.0";
+const QByteArray MONOCHROMATOR_PRODUCT_ID = "MCH-200";
+const QByteArray MONOCHROMATOR_FIRMWARE = "2.1.0";
 const QList<QByteArray> EQUATION_TERMS = {"cubic", "quadratic", "linear", "constant"};
 constexpr double MAX_MOVE_SPEED = 20000.0;
 
@@ -233,7 +233,8 @@ Answer SimulatedMonochromator::execute(const SimulatorCommand& command, Instrume
     if (!clock.poll_driven_motion)
         settle(clock);
 
-    if (const auto answer = identity_answer(command, {PRODUCT_ID, serial_number_, FIRMWARE}))
+    if (const auto answer = identity_answer(
+            command, {MONOCHROMATOR_PRODUCT_ID, serial_number_, MONOCHROMATOR_FIRMWARE}))
         return *answer;
     if (query && name == "pos") {
         if (!homed_)

@@ -34,7 +34,7 @@
 
 namespace {
 
-Logger logger() {
+Logger mainWindowLogger() {
     static const Logger instance = get_logger("src.MainWindow");
     return instance;
 }
@@ -165,7 +165,7 @@ void MainWindow::_connectSession() {
 }
 
 void MainWindow::initUI() {
-    log_message(logger(), "Initialising UI");
+    log_message(mainWindowLogger(), "Initialising UI");
     title_ = Defaults::SOFTWARE_NAME + " " + Defaults::VERSION.toString();
     setWindowTitle(title_);
     setWindowIcon(QIcon(resource_names::TAVREL_ICON));
@@ -187,7 +187,7 @@ QSize MainWindow::minimumWindowSize(const QScreen* screen) {
 }
 
 void MainWindow::readWindowConfig() {
-    log_message(logger(), "Loading configuration");
+    log_message(mainWindowLogger(), "Loading configuration");
     const WindowSettings settings;
     theme_ = settings.theme().value_or(QString());
     setTheme();
@@ -215,11 +215,11 @@ void MainWindow::readWindowConfig() {
     control_presenter->readControlConfig();
     if (menu_bar_presenter->readMenuConfig())
         startSoftwareUpdateThread();
-    log_message(logger(), "Configuration loaded");
+    log_message(mainWindowLogger(), "Configuration loaded");
 }
 
 void MainWindow::writeWindowConfig() {
-    log_message(logger(), "Writing configuration");
+    log_message(mainWindowLogger(), "Writing configuration");
     WindowSettings settings;
     settings.setMaximised(isMaximized());
     settings.setPosition(pos());
@@ -228,15 +228,15 @@ void MainWindow::writeWindowConfig() {
     menu_bar_presenter->writeMenuConfig();
     control_presenter->writeControlConfig();
     measurement_presenter->writeTabConfig();
-    log_message(logger(), "Configuration written");
+    log_message(mainWindowLogger(), "Configuration written");
 }
 
 void MainWindow::setTheme() {
-    log_message(logger(), QString("Setting UI stylesheet to %1").arg(theme_));
+    log_message(mainWindowLogger(), QString("Setting UI stylesheet to %1").arg(theme_));
     // The start sequence has already applied the saved theme: a second restyle of every widget
     // would only slow the start.
     if (theme_is_applied(application(), theme_)) {
-        log_message(logger(), "The theme is already applied");
+        log_message(mainWindowLogger(), "The theme is already applied");
     } else if (theme_ == LIGHT_THEME) {
         apply_light_theme(application());
     } else if (theme_ == DARK_THEME) {
@@ -244,7 +244,7 @@ void MainWindow::setTheme() {
     } else {
         theme_ = theme_for_palette(QApplication::palette());
     }
-    log_message(logger(), "Updating icon and background colours");
+    log_message(mainWindowLogger(), "Updating icon and background colours");
     connection_presenter->updateTheme();
     menu_bar_presenter->updateTheme(theme_);
     measurement_presenter->updateTheme(theme_);
@@ -253,7 +253,7 @@ void MainWindow::setTheme() {
 
 void MainWindow::toggleTheme() {
     theme_ = theme_ == DARK_THEME ? LIGHT_THEME : DARK_THEME;
-    log_message(logger(), QString("Changing UI theme to %1").arg(theme_));
+    log_message(mainWindowLogger(), QString("Changing UI theme to %1").arg(theme_));
     setTheme();
 }
 
@@ -339,7 +339,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     writeWindowConfig();
     _stopTasks();
     if (!thread_pool->waitForDone(CLOSE_WAIT_MS))
-        log_warning(logger(), "Background tasks still running when the window closed");
+        log_warning(mainWindowLogger(), "Background tasks still running when the window closed");
     // The stopped scan's last spectrum (auto-saved when that is on) and its end still arrive.
     measurement_presenter->deliverPendingResults();
     menu_bar_presenter->closeChildWindows();
@@ -374,6 +374,6 @@ void MainWindow::checkForSoftwareUpdates(const QByteArray& data) {
 }
 
 void MainWindow::updateError(const ErrorInfo& error) {
-    log_traceback(logger(), error);
+    log_traceback(mainWindowLogger(), error);
     status_bar_view->updateError();
 }

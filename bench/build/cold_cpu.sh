@@ -5,6 +5,7 @@
 # less disturbed by other jobs on the machine than wall time; the load average is printed with it.
 #
 #   bench/build/cold_cpu.sh build test_presenters lumivane_views
+# Compare the same targets before and after a change (e.g. -DCMAKE_UNITY_BUILD=OFF and ON).
 set -euo pipefail
 build=$1
 shift
@@ -14,4 +15,6 @@ for target in "$@"; do
   find "$dir" \( -name '*.o' -o -name '*.gch' \) -delete
 done
 uptime
-/usr/bin/time -f "cpu %U user + %S sys, wall %e s" env CCACHE_DISABLE=1 ninja -C "$build" -j2 "$@" >/dev/null
+# ninja's output goes to cold_cpu.log in the build folder (read it when the build fails).
+/usr/bin/time -f "cpu %U user + %S sys, wall %e s" env CCACHE_DISABLE=1 ninja -C "$build" -j2 "$@" \
+  >"$build/cold_cpu.log"

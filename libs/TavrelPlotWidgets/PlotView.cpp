@@ -7,7 +7,7 @@
 
 namespace {
 const QString CURVE_LAYER = QStringLiteral("main");
-const QString LINE_LAYER = QStringLiteral("lines");
+const QString INFINITE_LINE_LAYER = QStringLiteral("lines");
 } // namespace
 
 void unite_bounds(std::optional<std::pair<double, double>>& total,
@@ -54,7 +54,7 @@ bool PlotView::removeCurve(PlotCurve* curve) {
 InfiniteLine* PlotView::addInfiniteLine(Qt::Orientation orientation, double position,
                                         const QPen& pen, bool ignore_bounds) {
     auto* item = new QCPItemStraightLine(_plot->canvas()); // owned by the canvas
-    item->setLayer(LINE_LAYER);
+    item->setLayer(INFINITE_LINE_LAYER);
     item->setSelectable(false);
     item->setClipAxisRect(_x_axis->axisRect());
     for (QCPItemPosition* point : {item->point1, item->point2})

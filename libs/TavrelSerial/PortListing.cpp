@@ -9,7 +9,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& portListingLogger() {
     static const Logger instance = get_logger("TavrelSerial.PortListing");
     return instance;
 }
@@ -44,7 +44,8 @@ QList<SerialPortDetails> parse_extra_ports(const QString& value) {
             vidAt > 0 ? parseId(entry.mid(vidAt + 1, pidAt - vidAt - 1)) : std::nullopt;
         const auto pid = pidAt > 0 ? parseId(entry.mid(pidAt + 1)) : std::nullopt;
         if (!vid || !pid) {
-            log_warning(logger(), "Ignoring malformed LUMIVANE_EXTRA_PORTS entry: " + entry);
+            log_warning(portListingLogger(),
+                        "Ignoring malformed LUMIVANE_EXTRA_PORTS entry: " + entry);
             continue;
         }
         ports.append({entry.left(vidAt).trimmed(), vid, pid});

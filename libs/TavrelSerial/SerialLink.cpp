@@ -83,7 +83,7 @@ private:
 
 namespace {
 
-const Logger& logger() {
+const Logger& serialLinkLogger() {
     static const Logger instance = get_logger("TavrelSerial.SerialLink");
     return instance;
 }
@@ -249,8 +249,8 @@ QByteArray SerialLink::exchange(const QByteArray& command, const QByteArray& key
     const bool waiting = inputWaiting();
     if (unsettled_ || owing || waiting) {
         if (waiting)
-            log_debug(logger(), QString("Discarding unread input on %1 before %2")
-                                    .arg(settings_.port, sent_text(command)));
+            log_debug(serialLinkLogger(), QString("Discarding unread input on %1 before %2")
+                                              .arg(settings_.port, sent_text(command)));
         discardInput();
         unsettled_ = false;
     }
@@ -282,9 +282,10 @@ QByteArray SerialLink::exchange(const QByteArray& command, const QByteArray& key
             unsettled_ = sync_->owing(); // its own reply may still come
             return line;
         }
-        log_debug(logger(), QString("Dropped a stale reply on %1 while waiting for the answer to "
-                                    "%2: %3")
-                                .arg(settings_.port, sent_text(command), sent_text(line)));
+        log_debug(serialLinkLogger(),
+                  QString("Dropped a stale reply on %1 while waiting for the answer to "
+                          "%2: %3")
+                      .arg(settings_.port, sent_text(command), sent_text(line)));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "models/MeasurementKind.h"
 
 namespace {
-const Logger& kindLogger() {
+const Logger& absorbanceLogger() {
     static const Logger logger = get_logger("src.models.AbsorbanceMeasurement");
     return logger;
 }
@@ -25,14 +25,14 @@ double AbsorbanceMeasurement::_specificMeasurementStep(qint64 sample, qint64 ref
 }
 
 double AbsorbanceMeasurement::calculateAbsorbance(qint64 sample, qint64 reference) {
-    log_function_start(kindLogger(), "calculateAbsorbance",
+    log_function_start(absorbanceLogger(), "calculateAbsorbance",
                        {named("sample", sample), named("reference", reference)});
     if (reference == 0 || static_cast<double>(sample) / static_cast<double>(reference) > 0)
         return kind_info(MeasurementKind::Absorbance).value(sample, reference);
     try {
         throw ValueError(QString("math domain error: log10 of %1 / %2").arg(sample).arg(reference));
     } catch (const ValueError&) {
-        log_traceback(kindLogger(), ErrorInfo::current());
+        log_traceback(absorbanceLogger(), ErrorInfo::current());
     }
     return 0.0;
 }

@@ -7,7 +7,7 @@
 #include <QRunnable>
 
 namespace {
-Logger logger() {
+Logger savedFilesRecorderLogger() {
     static const Logger instance = get_logger("src.models.SavedFilesRecorder");
     return instance;
 }
@@ -31,7 +31,7 @@ void SavedFilesRecorder::record(const QString& file_path,
         try {
             log.record(file_path, instrument, settings);
         } catch (const SavedFilesLogError& error) {
-            log_traceback(logger(), ErrorInfo::current());
+            log_traceback(savedFilesRecorderLogger(), ErrorInfo::current());
             failure = error.message();
         }
         const MarkedPost marked;

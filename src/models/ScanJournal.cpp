@@ -32,7 +32,7 @@
 
 namespace {
 
-Logger logger() {
+Logger scanJournalLogger() {
     static const Logger instance = get_logger("src.models.ScanJournal");
     return instance;
 }
@@ -301,9 +301,10 @@ void dismissFile(const QString& path, const struct stat& info) {
                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     const QByteArray line = fileIdentity(info) + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
     if (fd < 0 || ::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size())
-        log_warning(logger(), QString("The scan journal %1 cannot be removed, nor noted as "
-                                      "dismissed; it will be offered again")
-                                  .arg(path));
+        log_warning(scanJournalLogger(),
+                    QString("The scan journal %1 cannot be removed, nor noted as "
+                            "dismissed; it will be offered again")
+                        .arg(path));
     if (fd >= 0)
         ::close(fd);
 }
@@ -341,7 +342,7 @@ bool HeldJournal::remove() {
         return true;
     const bool removed = ::unlink(QFile::encodeName(path_).constData()) == 0 || errno == ENOENT;
     if (!removed) {
-        log_warning(logger(),
+        log_warning(scanJournalLogger(),
                     QString("Cannot remove the scan journal %1: %2").arg(path_, systemError()));
         struct stat info {};
         if (::fstat(fd_, &info) == 0)
@@ -467,7 +468,7 @@ QString ScanJournal::_runName() const {
 }
 
 void ScanJournal::_fail(const QString& what) {
-    log_warning(logger(), "Scan journal given up: " + what);
+    log_warning(scanJournalLogger(), "Scan journal given up: " + what);
     {
         std::lock_guard lock(mutex_);
         failure_ = what;
@@ -619,7 +620,8 @@ QList<QString> journalEntries(const QString& folder) {
 
 // Sets an entry that cannot be read aside; one that cannot be moved either is dismissed.
 QString setAsideOrDismiss(const QString& path, const QString& why) {
-    log_warning(logger(), QString("The scan journal %1 cannot be read: %2").arg(path, why));
+    log_warning(scanJournalLogger(),
+                QString("The scan journal %1 cannot be read: %2").arg(path, why));
     const QString aside = set_journal_aside(path);
     if (!aside.isEmpty())
         return QString("%1 (%2)").arg(aside, why);
@@ -645,7 +647,7 @@ UnfinishedScans collect_unfinished_scans(const QString& folder) {
             RecoveredScan scan = read_scan_journal(journal->fd(), path);
             if (scan.spectrum->counts.isEmpty()) {
                 // Cut off before its first point: nothing to recover.
-                log_message(logger(), "Removing the empty scan journal " + path);
+                log_message(scanJournalLogger(), "Removing the empty scan journal " + path);
                 journal->remove();
                 continue;
             }

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-Logger logger() {
+Logger spectrumImportLogger() {
     static const Logger instance = get_logger("src.models.SpectrumImport");
     return instance;
 }
@@ -125,7 +125,8 @@ QList<SpectrumPtr> SpectrumImport::recover(const QList<RecoveredScan>& scans,
     for (const RecoveredScan& scan : scans) {
         scan.spectrum->name += RECOVERED_SUFFIX;
         recovered << scan.spectrum;
-        log_message(logger(), QString("Recovered the scan journal %1").arg(scan.path));
+        log_message(spectrumImportLogger(),
+                    QString("Recovered the scan journal %1").arg(scan.path));
     }
     _number(recovered);
     for (const RecoveredScan& scan : scans)
@@ -136,6 +137,7 @@ QList<SpectrumPtr> SpectrumImport::recover(const QList<RecoveredScan>& scans,
 void SpectrumImport::discard(const QList<RecoveredScan>& scans) {
     for (const RecoveredScan& scan : scans) {
         scan.journal->remove();
-        log_message(logger(), QString("Discarded the scan journal %1").arg(scan.path));
+        log_message(spectrumImportLogger(),
+                    QString("Discarded the scan journal %1").arg(scan.path));
     }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-Logger logger() {
+Logger spectrumSaverLogger() {
     static const Logger instance = get_logger("src.models.SpectrumSaver");
     return instance;
 }
@@ -47,7 +47,7 @@ bool SpectrumSaver::save(const SpectrumPtr& spectrum, const QString& folder) {
         path = _write(spectrum, folder);
     } catch (...) {
         const ErrorInfo error = ErrorInfo::current();
-        log_traceback(logger(), error);
+        log_traceback(spectrumSaverLogger(), error);
         emit save_failed_signal(spectrum, error.message);
         return false;
     }
@@ -94,7 +94,7 @@ void SpectrumSaver::_record(const SpectrumPtr& spectrum, const QString& path) {
     try {
         record_saved_file(path, spectrum->instrument, spectrum->settings);
     } catch (const SavedFilesLogError& error) {
-        log_traceback(logger(), ErrorInfo::current());
+        log_traceback(spectrumSaverLogger(), ErrorInfo::current());
         emit not_recorded_signal(path, error.message());
         return;
     }

@@ -3,7 +3,7 @@
 #include "models/MeasurementKind.h"
 
 namespace {
-const Logger& kindLogger() {
+const Logger& transmissionLogger() {
     static const Logger logger = get_logger("src.models.TransmissionMeasurement");
     return logger;
 }
@@ -19,7 +19,7 @@ double TransmissionMeasurement::_specificMeasurementStep(qint64 sample, qint64 r
 }
 
 double TransmissionMeasurement::calculateTransmission(qint64 sample, qint64 reference) {
-    log_function_start(kindLogger(), "calculateTransmission",
+    log_function_start(transmissionLogger(), "calculateTransmission",
                        {named("sample", sample), named("reference", reference)});
     return kind_info(MeasurementKind::Transmission).value(sample, reference);
 }

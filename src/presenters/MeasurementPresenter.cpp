@@ -27,7 +27,7 @@
 #include <utility>
 
 namespace {
-Logger logger() {
+Logger measurementPresenterLogger() {
     static const Logger instance = get_logger("src.presenters.MeasurementPresenter");
     return instance;
 }
@@ -147,7 +147,8 @@ void MeasurementPresenter::_connectImport() {
 }
 
 void MeasurementPresenter::deviceChanged(const std::optional<TavrelFluorometerDetails>& device) {
-    log_message(logger(), "Device changed to: " + (device ? device->toString() : "None"));
+    log_message(measurementPresenterLogger(),
+                "Device changed to: " + (device ? device->toString() : "None"));
     scan_run->setDevice(device);
     if (!device)
         return;
@@ -339,7 +340,7 @@ void MeasurementPresenter::_openingDone(int opened, const QStringList& failures)
     emit message_signal(tr("Opened %n spectrum file(s)", nullptr, opened));
     if (!failures.isEmpty()) {
         for (const QString& failure : failures)
-            log_warning(logger(), failure);
+            log_warning(measurementPresenterLogger(), failure);
         view->showMeasurementWarning(
             tr("These files could not be opened as spectra:\n\n%1").arg(failures.join("\n")));
     }

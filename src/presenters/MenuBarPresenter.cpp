@@ -16,7 +16,7 @@
 
 namespace {
 
-Logger logger() {
+Logger menuBarPresenterLogger() {
     static const Logger instance = get_logger("src.presenters.MenuBarPresenter");
     return instance;
 }
@@ -122,7 +122,8 @@ void MenuBarPresenter::updateTheme(const QString& theme) {
 
 void MenuBarPresenter::enableDebugLogging(bool enable) {
     set_log_level(enable ? LogLevel::Debug : LogLevel::Info);
-    log_message(logger(), QString("Debug logging enabled: %1").arg(to_text(enable)));
+    log_message(menuBarPresenterLogger(),
+                QString("Debug logging enabled: %1").arg(to_text(enable)));
 }
 
 void MenuBarPresenter::closeChildWindows() {

@@ -12,7 +12,7 @@
 
 namespace {
 
-Logger logger() {
+Logger toolBarPresenterLogger() {
     static const Logger instance = get_logger("src.presenters.ToolBarPresenter");
     return instance;
 }
@@ -44,14 +44,14 @@ void ToolBarPresenter::updateTheme() {
 }
 
 void ToolBarPresenter::findDevicesStartup() {
-    log_message(logger(), "Searching for devices at startup");
+    log_message(toolBarPresenterLogger(), "Searching for devices at startup");
     _startSearch();
 }
 
 void ToolBarPresenter::findDevices() {
     if (searching_ || view_->connect_action->isChecked())
         return;
-    log_message(logger(), "Searching for devices");
+    log_message(toolBarPresenterLogger(), "Searching for devices");
     emit message_signal(tr("Searching for devices"));
     _startSearch();
 }
@@ -114,7 +114,7 @@ void ToolBarPresenter::connectToDevice(bool connect) {
 }
 
 void ToolBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
-    log_message(logger(), "Found devices: " + mapText(devices));
+    log_message(toolBarPresenterLogger(), "Found devices: " + mapText(devices));
     for (const auto& [address, device] : devices)
         view_->address_box->addItem(device_entry_text(device), QVariant::fromValue(device));
     if (devices.size() != 1)
@@ -122,7 +122,7 @@ void ToolBarPresenter::_updateDeviceList(const FluorometerMap& devices) {
     view_->address_box->setCurrentIndex(0);
     const TavrelFluorometerDetails& device = devices.begin()->second;
     if (!failed_entry_.isEmpty() && device_entry_text(device) == failed_entry_) {
-        log_message(logger(),
+        log_message(toolBarPresenterLogger(),
                     "Not connecting again on its own to the device that failed: " + failed_entry_);
         emit message_signal(
             tr("Device at %1 failed; connect to it again when it is ready").arg(device.address));
@@ -143,7 +143,7 @@ void ToolBarPresenter::_reportUnopened(const QList<PortOpenFailure>& unopened) {
     if (unopened.isEmpty())
         return;
     for (const PortOpenFailure& failure : unopened)
-        log_warning(logger(), port_open_advice(failure));
+        log_warning(toolBarPresenterLogger(), port_open_advice(failure));
     if (!view_->connect_action->isChecked())
         emit message_signal(port_open_advice(unopened.first()));
     emit warning_signal(port_open_advice(unopened));
@@ -154,7 +154,7 @@ void ToolBarPresenter::_searchResult(const QVariant& value) {
 }
 
 void ToolBarPresenter::searchError(const ErrorInfo& error) {
-    log_traceback(logger(), error);
+    log_traceback(toolBarPresenterLogger(), error);
     emit warning_signal(error.message);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-Logger logger() {
+Logger urlHandlerLogger() {
     static const Logger instance = get_logger("src.util.UrlHandler");
     return instance;
 }
@@ -28,7 +28,7 @@ Logger logger() {
     try {
         throw cause;
     } catch (...) {
-        log_traceback(logger(), ErrorInfo::current());
+        log_traceback(urlHandlerLogger(), ErrorInfo::current());
         std::throw_with_nested(UpdateError(UPDATE_ERROR_MESSAGE));
     }
 }

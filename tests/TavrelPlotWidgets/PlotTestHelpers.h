@@ -1,17 +1,13 @@
 #pragma once
 
 #include "TavrelPlotWidgets/PlotCanvas.h"
+#include "support/QStringPrinting.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Mouse input delivered straight to a plot's canvas, as the window system would.
 inline void send_mouse(QWidget* target, QEvent::Type type, QPointF position,

@@ -76,7 +76,7 @@ QString writeTemporary(const QString& name, const QByteArray& bytes) {
     return path;
 }
 
-QString refusal(const QByteArray& text) {
+QString readRefusal(const QByteArray& text) {
     try {
         parse_jcamp(text, "bad.jdx");
     } catch (const JcampError& error) {
@@ -371,7 +371,7 @@ TEST(JcampReader, RefusesWhatItCannotReadWithTheLine) {
          "line 5: the last x value has no y value"},
     };
     for (const Case& c : cases) {
-        const QString message = refusal(c.text);
+        const QString message = readRefusal(c.text);
         EXPECT_TRUE(message.startsWith("bad.jdx")) << c.name;
         EXPECT_TRUE(message.contains(c.says)) << c.name << ": " << message.toStdString();
     }

@@ -1,5 +1,6 @@
 // lumivane-cli peaks and export on spectrum files the program wrote; every exported file is read
 // back by our JCAMP-DX reader and by an independent one.
+#include "CliProcess.h"
 #include "models/MeasurementKind.h"
 #include "models/SavedScanFile.h"
 #include "models/SpectrumJcamp.h"
@@ -19,24 +20,6 @@
 #include <cmath>
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
-
-CliRun runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(LUMIVANE_CLI, arguments);
-    EXPECT_TRUE(process.waitForFinished(60'000)) << "lumivane-cli did not end";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // A spectrum of the kind with a band at 450 nm and a smaller one at 520 nm; against a reference
 // (its values the kind's) or without one (its values the counts).
@@ -167,7 +150,7 @@ TEST(LumivaneCliInterchange, ExportReplacesNothingAndSaysWhy) {
         EXPECT_TRUE(run.err.contains(output)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
-    EXPECT_EQ(readAll(taken), "mine");
+    EXPECT_EQ(test_support::fileContents(taken), "mine");
     EXPECT_FALSE(QFile::exists(folder + "/elsewhere.jdx")) << "written through the link";
 
     // A file that is not a spectrum is named with its line; nothing is written.

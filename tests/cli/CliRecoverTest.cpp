@@ -1,5 +1,6 @@
 // lumivane-cli keeps every point of a scan in its journal until the spectrum's file is on disk,
 // and `recover` writes what a scan cut off left behind. Each case gets a data folder of its own.
+#include "CliProcess.h"
 #include "simulator/InstrumentSimulator.h"
 
 #include "models/SpectrumFileReader.h"
@@ -14,11 +15,6 @@
 #include <csignal>
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
 
 class CliRecoverTest : public testing::Test {
 protected:

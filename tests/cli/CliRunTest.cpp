@@ -1,5 +1,6 @@
 // Runs the built lumivane-cli against a simulated instrument on a pseudo-terminal that it must
 // identify by itself (the port is not listed with any USB identity).
+#include "CliProcess.h"
 #include "simulator/InstrumentSimulator.h"
 
 #include "support/TestSupport.h"
@@ -20,45 +21,15 @@
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
-
-std::unique_ptr<sim::InstrumentSimulator> startInstrument() {
-    sim::SimulatorOptions options;
-    options.timing = sim::TimingMode::None;
-    options.register_port = false;
-    options.seed = 3;
-    return std::make_unique<sim::InstrumentSimulator>(options);
-}
-
 void startCli(QProcess& process, const QStringList& arguments) {
     process.start(LUMIVANE_CLI, arguments);
     ASSERT_TRUE(process.waitForStarted());
 }
 
-CliRun finish(QProcess& process, int seconds = 60) {
-    EXPECT_TRUE(process.waitForFinished(seconds * 1000)) << "lumivane-cli did not end";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-CliRun runCli(const QStringList& arguments) {
-    QProcess process;
-    startCli(process, arguments);
-    return finish(process);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 TEST(LumivaneCli, ScanWritesTheProgramsSpectrumFile) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     const QString folder = test_support::temporaryFolder();
     const CliRun run =
         runCli({"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step", "1",
@@ -73,7 +44,8 @@ TEST(LumivaneCli, ScanWritesTheProgramsSpectrumFile) {
     ASSERT_TRUE(match.hasMatch()) << files[0].toStdString();
     EXPECT_EQ(run.out.trimmed(), QDir(folder).filePath(files[0]));
 
-    const QList<QByteArray> lines = readAll(QDir(folder).filePath(files[0])).split('\n');
+    const QList<QByteArray> lines =
+        test_support::fileContents(QDir(folder).filePath(files[0])).split('\n');
     ASSERT_EQ(lines.size(), 16) << "header, 14 rows, nothing after the last CR LF";
     const QString timestamp =
         QString("%1 %2:%3:%4")
@@ -101,18 +73,19 @@ TEST(LumivaneCli, NamedReferenceScanOnTheSimulator) {
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith(" Blank 1 (Reference).csv")) << files[0].toStdString();
-    EXPECT_TRUE(readAll(QDir(folder).filePath(files[0])).startsWith("Wavelength (nm),Counts\r\n"));
+    EXPECT_TRUE(test_support::fileContents(QDir(folder).filePath(files[0]))
+                    .startsWith("Wavelength (nm),Counts\r\n"));
 }
 
 TEST(LumivaneCli, AnInstrumentThatStopsAnsweringFailsCleanly) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     const QString folder = test_support::temporaryFolder();
     QProcess process;
     startCli(process, {"scan", "--type", "Absorbance", "--start", "400", "--end", "700", "--step",
                        "1", "--output", folder, "--port", instrument->slavePath()});
     ASSERT_TRUE(instrument->waitForCommands(60, std::chrono::seconds(20)));
     instrument->dropLink(sim::LinkDrop::Hangup);
-    const CliRun run = finish(process);
+    const CliRun run = finishCli(process);
 
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Error during measurement: could not communicate with connected "
@@ -125,7 +98,7 @@ TEST(LumivaneCli, AnInstrumentThatStopsAnsweringFailsCleanly) {
 }
 
 TEST(LumivaneCli, InterruptStopsTheScanAndKeepsThePointsMeasured) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     instrument->setTimingMode(sim::TimingMode::Realistic);
     const QString folder = test_support::temporaryFolder();
     QProcess process;
@@ -138,12 +111,13 @@ TEST(LumivaneCli, InterruptStopsTheScanAndKeepsThePointsMeasured) {
         },
         std::chrono::seconds(30)));
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const CliRun run = finish(process);
+    const CliRun run = finishCli(process);
 
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    const QList<QByteArray> lines = readAll(QDir(folder).filePath(files[0])).split('\n');
+    const QList<QByteArray> lines =
+        test_support::fileContents(QDir(folder).filePath(files[0])).split('\n');
     const qsizetype points =
         std::count_if(lines.begin() + 1, lines.end(), [](const QByteArray& line) {
             return !line.isEmpty() && !line.startsWith(',');
@@ -154,7 +128,7 @@ TEST(LumivaneCli, InterruptStopsTheScanAndKeepsThePointsMeasured) {
 }
 
 TEST(LumivaneCli, ReadPrintsOneCountPerLine) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     const CliRun run = runCli(
         {"read", "--detector", "emission", "--count", "5", "--port", instrument->slavePath()});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
@@ -165,7 +139,7 @@ TEST(LumivaneCli, ReadPrintsOneCountPerLine) {
 }
 
 TEST(LumivaneCli, ReadFailuresUseTheProgramsTexts) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     instrument->injectFault({.kind = sim::FaultKind::Unreadable, .match = "PD1 read"});
     CliRun run = runCli(
         {"read", "--detector", "absorption", "--count", "3", "--port", instrument->slavePath()});
@@ -192,7 +166,7 @@ TEST(LumivaneCli, DevicesListsTheSimulatedInstrument) {
 }
 
 TEST(LumivaneCli, DevicesExplainsThePortsItCannotOpenAndFails) {
-    auto held = startInstrument();
+    auto held = startInstrument(3);
     held->dropLink(sim::LinkDrop::Busy); // this test holds the port, as another program would
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -200,7 +174,7 @@ TEST(LumivaneCli, DevicesExplainsThePortsItCannotOpenAndFails) {
                        held->slavePath() + ":1209:0101,/dev/lumivane-no-such-port:1209:0101");
     process.setProcessEnvironment(environment);
     startCli(process, {"devices", "--simulate"});
-    const CliRun run = finish(process);
+    const CliRun run = finishCli(process);
 
     EXPECT_EQ(run.status, 1);
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
@@ -241,7 +215,7 @@ QStringList likelyScanFiles(int seconds) {
 // A volume that refuses the last bytes of a small file (here a file size limit on the process):
 // the save is reported as failed and the file already at the path stays as it was.
 TEST(LumivaneCli, AScanThatCannotBeWrittenFailsAndKeepsTheOldFile) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     const QString folder = test_support::temporaryFolder();
     const QString logFolder = test_support::temporaryFolder();
     const QStringList names = likelyScanFiles(60);
@@ -265,7 +239,7 @@ TEST(LumivaneCli, AScanThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     });
     startCli(process, {"scan", "--type", "Absorbance", "--start", "400", "--end", "402", "--step",
                        "1", "--output", folder, "--port", instrument->slavePath()});
-    const CliRun run = finish(process);
+    const CliRun run = finishCli(process);
 
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Could not save Absorbance 1: Could not write '"))
@@ -275,11 +249,12 @@ TEST(LumivaneCli, AScanThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names)
         << "no temporary file is left";
     for (const QString& name : names)
-        EXPECT_EQ(readAll(QDir(folder).filePath(name)), "old\n") << name.toStdString();
+        EXPECT_EQ(test_support::fileContents(QDir(folder).filePath(name)), "old\n")
+            << name.toStdString();
 }
 
 TEST(LumivaneCli, APercentSignInTheNameIsKept) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     const QString folder = test_support::temporaryFolder();
     const CliRun run =
         runCli({"scan", "--type", "Absorbance", "--start", "400", "--end", "400", "--step", "1",
@@ -288,7 +263,8 @@ TEST(LumivaneCli, APercentSignInTheNameIsKept) {
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith(" 50%2 dye%1 1.csv")) << files[0].toStdString();
-    EXPECT_TRUE(readAll(QDir(folder).filePath(files[0])).contains(",Name,50%2 dye%1 1\r\n"));
+    EXPECT_TRUE(test_support::fileContents(QDir(folder).filePath(files[0]))
+                    .contains(",Name,50%2 dye%1 1\r\n"));
 }
 
 // The command line keeps its own log, so that a run never rewrites the log of an open program;
@@ -310,19 +286,19 @@ TEST(LumivaneCli, KeepsItsOwnLogAndFailsWhenStandardOutputFails) {
         process.setProcessEnvironment(environment);
         process.setStandardOutputFile("/dev/full");
         startCli(process, arguments);
-        const CliRun run = finish(process);
+        const CliRun run = finishCli(process);
         EXPECT_EQ(run.status, 1) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("could not write to standard output"))
             << run.err.toStdString();
     }
-    EXPECT_EQ(readAll(programLog), "the open program's log\n");
+    EXPECT_EQ(test_support::fileContents(programLog), "the open program's log\n");
     EXPECT_TRUE(QFile::exists(QDir(logFolder).filePath("Tavrel Lumivane CLI.log")));
 }
 
 // A trace against the blank of a reference spectrum the command line measured: the same file
 // layout as the window's, under "Time (s)", and the fitted line printed after its path.
 TEST(LumivaneCli, KineticsUsesTheBlankOfASavedReferenceAndPrintsTheFit) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(3);
     const QString references = test_support::temporaryFolder();
     const CliRun reference =
         runCli({"scan", "--type", "Absorbance", "--start", "495", "--end", "505", "--step", "1",
@@ -346,7 +322,7 @@ TEST(LumivaneCli, KineticsUsesTheBlankOfASavedReferenceAndPrintsTheFit) {
             .hasMatch())
         << lines[1].toStdString();
     EXPECT_TRUE(run.err.contains("11/11")) << run.err.toStdString();
-    const QByteArray file = readAll(lines[0]);
+    const QByteArray file = test_support::fileContents(lines[0]);
     EXPECT_TRUE(file.startsWith("Time (s),Absorbance Kinetics,Sample Counts,Reference Counts"));
     EXPECT_TRUE(file.contains("Reference,Absorbance 1")) << file.left(400).toStdString();
 

@@ -1,4 +1,5 @@
 // The files lumivane-cli writes, read back and checked against the saved-files log.
+#include "CliProcess.h"
 #include "models/SavedScanFile.h"
 #include "models/SpectrumFileReader.h"
 #include "simulator/InstrumentSimulator.h"
@@ -22,41 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
-
-CliRun runCli(const QStringList& arguments,
-              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(LUMIVANE_CLI, arguments);
-    EXPECT_TRUE(process.waitForStarted());
-    EXPECT_TRUE(process.waitForFinished(60000)) << "lumivane-cli did not end";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-std::unique_ptr<sim::InstrumentSimulator> startInstrument() {
-    sim::SimulatorOptions options;
-    options.timing = sim::TimingMode::None;
-    options.register_port = false;
-    options.seed = 5;
-    return std::make_unique<sim::InstrumentSimulator>(options);
-}
-
-} // namespace
-
 TEST(CliSpectrumFiles, EveryTypeReadsBackAndSavesToTheSameBytes) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     const QStringList scans[] = {
         {"--type", "Absorbance", "--start", "400", "--end", "404", "--step", "1"},
         {"--type", "Transmission", "--start", "400", "--end", "402", "--step", "1", "--reference",
@@ -85,7 +53,7 @@ TEST(CliSpectrumFiles, EveryTypeReadsBackAndSavesToTheSameBytes) {
 
         const QString again = QDir(folder).filePath("again.csv");
         save_spectrum_to(*spectrum, again);
-        EXPECT_EQ(readAll(again), readAll(path));
+        EXPECT_EQ(test_support::fileContents(again), test_support::fileContents(path));
     }
 }
 
@@ -113,7 +81,7 @@ void append(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 TEST(CliSavedFilesLog, ScansAreRecordedAndVerified) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     const QString folder = test_support::temporaryFolder();
     const QString log = QDir(folder).filePath("log/saved-files.jsonl");
     const QString spectra = QDir(folder).filePath("spectra");
@@ -126,7 +94,7 @@ TEST(CliSavedFilesLog, ScansAreRecordedAndVerified) {
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         saved << run.out.trimmed();
     }
-    const QList<QByteArray> entries = readAll(log).trimmed().split('\n');
+    const QList<QByteArray> entries = test_support::fileContents(log).trimmed().split('\n');
     ASSERT_EQ(entries.size(), 2);
     EXPECT_TRUE(entries[0].contains("\"settings\":{\"accumulation\":1,")) << entries[0].data();
     EXPECT_TRUE(entries[0].contains("\"instrument\":{\"firmware\":")) << entries[0].data();
@@ -168,7 +136,7 @@ TEST(CliSavedFilesLog, ScansAreRecordedAndVerified) {
 }
 
 TEST(CliSavedFilesLog, ALogThatCannotBeWrittenFailsTheScanAfterTheFileIsSaved) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     const QString folder = test_support::temporaryFolder();
     const QString blocked = QDir(folder).filePath("blocked");
     append(blocked, ""); // a file where the log's folder should be
@@ -202,7 +170,7 @@ QString fileNameAt(int seconds, const QString& name) {
 // Another user plants an entry at the name the next scan will take (every second of the next
 // minute): the scan takes the " (2)" name and leaves the entry, and whatever it names, alone.
 TEST(CliSafeSaves, AnEntryPlantedAtTheScansNameIsNeitherReplacedNorWrittenThrough) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     struct Case {
         const char* name;
         std::function<void(const QString& path, const QString& elsewhere)> plant;
@@ -240,9 +208,9 @@ TEST(CliSafeSaves, AnEntryPlantedAtTheScansNameIsNeitherReplacedNorWrittenThroug
         const QFileInfo entry(planted);
         EXPECT_TRUE(entry.exists() || entry.isSymLink()) << planted.toStdString();
         if (entry.isFile() && !entry.isSymLink()) {
-            EXPECT_EQ(readAll(planted), "planted");
+            EXPECT_EQ(test_support::fileContents(planted), "planted");
         }
-        EXPECT_EQ(readAll(elsewhere), "someone else's file");
+        EXPECT_EQ(test_support::fileContents(elsewhere), "someone else's file");
         EXPECT_FALSE(QFileInfo::exists(elsewhere + ".missing"));
         EXPECT_EQ(QDir(other).entryList(QDir::Files), QStringList{"file.csv"});
     }
@@ -250,9 +218,9 @@ TEST(CliSafeSaves, AnEntryPlantedAtTheScansNameIsNeitherReplacedNorWrittenThroug
 
 // Scans started together with the same name and folder each keep a file of their own.
 TEST(CliSafeSaves, ScansStartedTogetherNeverReplaceEachOther) {
-    auto instrument = startInstrument();
-    auto second = startInstrument();
-    auto third = startInstrument();
+    auto instrument = startInstrument(5);
+    auto second = startInstrument(5);
+    auto third = startInstrument(5);
     const QString folder = test_support::temporaryFolder() + "/together";
     ASSERT_TRUE(QDir().mkpath(folder));
     std::vector<std::unique_ptr<QProcess>> scans;
@@ -298,7 +266,7 @@ TEST(CliSafeSaves, NamesWithControlOrDirectionCharactersAreRefused) {
 
 // Names a spreadsheet would run are saved with an apostrophe in front and read back as given.
 TEST(CliSafeSaves, FormulaLikeNamesAreGuardedAndReadBackUnchanged) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     for (const QString name : {"=HYPERLINK(\"http://x\",\"y\")", "-2+3", "@SUM(A1)", "+x", "'=z"}) {
         SCOPED_TRACE(name.toStdString());
         const QString folder =
@@ -308,7 +276,7 @@ TEST(CliSafeSaves, FormulaLikeNamesAreGuardedAndReadBackUnchanged) {
             runCli(quickScan(folder, instrument->slavePath()) + QStringList{"--name=" + name});
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         const QString path = run.out.trimmed();
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = test_support::fileContents(path);
         const QByteArray field = ("'" + name + " 1").toUtf8();
         EXPECT_TRUE(bytes.contains("," + field + "\r\n") ||
                     bytes.contains(",\"" + QByteArray(field).replace("\"", "\"\"") + "\"\r\n"))
@@ -317,14 +285,14 @@ TEST(CliSafeSaves, FormulaLikeNamesAreGuardedAndReadBackUnchanged) {
         EXPECT_EQ(spectrum->name, name + " 1");
         const QString again = QDir(folder).filePath("again.csv");
         save_spectrum_to(*spectrum, again);
-        EXPECT_EQ(readAll(again), bytes);
+        EXPECT_EQ(test_support::fileContents(again), bytes);
     }
 }
 
 // verify names the saved files that were removed or replaced (by a link to another saved file,
 // a dangling link), in a folder and named one by one.
 TEST(CliSafeSaves, VerifyReportsRemovedAndReplacedFiles) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     const QString folder = test_support::temporaryFolder();
     const QString log = QDir(folder).filePath("saved-files.jsonl");
     const QString spectra = QDir(folder).filePath("spectra");
@@ -364,7 +332,7 @@ TEST(CliSafeSaves, VerifyReportsRemovedAndReplacedFiles) {
 // A program that holds the log's lock and never lets go: the scan's file is saved, the scan
 // ends within a few seconds with status 1 and says why.
 TEST(CliSafeSaves, ALogLockedByAnotherProgramFailsTheScanInTimeAndKeepsTheFile) {
-    auto instrument = startInstrument();
+    auto instrument = startInstrument(5);
     const QString folder = test_support::temporaryFolder() + "/locked";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString log = QDir(folder).filePath("saved-files.jsonl");
@@ -387,5 +355,5 @@ TEST(CliSafeSaves, ALogLockedByAnotherProgramFailsTheScanInTimeAndKeepsTheFile) 
     EXPECT_TRUE(read_spectrum_file(path)) << "the spectrum itself is saved";
     EXPECT_TRUE(run.err.contains("another program has held its lock for more than"))
         << run.err.toStdString();
-    EXPECT_EQ(readAll(log), "");
+    EXPECT_EQ(test_support::fileContents(log), "");
 }

@@ -58,7 +58,7 @@ using namespace test_support;
 namespace {
 
 // Fast enough that a few seconds of simulated time show a clear fall.
-constexpr double RATE = 0.5; // per s
+constexpr double DYE_FADING_RATE = 0.5; // per s
 
 class MainWindowKinetics : public MainWindowFixture {
 protected:
@@ -89,7 +89,7 @@ protected:
     void answerBlankThenSample(ModalAnswerer& answerer) {
         answerer.answerNext(accept_box);
         answerer.answerNext([this](QWidget* box) {
-            instrument->setSample(sim::SimulatedSample::fadingDye(RATE));
+            instrument->setSample(sim::SimulatedSample::fadingDye(DYE_FADING_RATE));
             accept_box(box);
         });
     }
@@ -479,7 +479,7 @@ TEST_F(MainWindowKinetics, PeriodicRunsAreUnavailableWhileATraceKindIsChosen) {
 TEST_F(MainWindowKinetics, ACommunicationFailureKeepsTheSamplesAsAnIncompleteTrace) {
     MeasurementToolBar* bar = chooseTrace(500, 0);
     bar->reference_box->setCurrentIndex(bar->reference_box->findText("None"));
-    instrument->setSample(sim::SimulatedSample::fadingDye(RATE));
+    instrument->setSample(sim::SimulatedSample::fadingDye(DYE_FADING_RATE));
     ModalAnswerer answerer(accept_box);
     instrument->injectFault({sim::FaultKind::NoResponse, "PD1 read", -1, 40});
     tab()->options_bar->run_action->trigger();

@@ -48,16 +48,16 @@ using namespace test_support;
 
 namespace {
 
-constexpr double RATE = 0.04;      // per s
-constexpr double BLANK = 1e9;      // counts, so that rounding a count is lost in the fit
-constexpr double A_INFINITY = 0.2; // absorbance at the end
-constexpr double A_CHANGE = 0.8;   // absorbance lost over the run
+constexpr double FADING_RATE = 0.04; // per s
+constexpr double BLANK = 1e9;        // counts, so that rounding a count is lost in the fit
+constexpr double A_INFINITY = 0.2;   // absorbance at the end
+constexpr double A_CHANGE = 0.8;     // absorbance lost over the run
 
 double absorbance(double t) {
-    return A_INFINITY + A_CHANGE * std::exp(-RATE * t);
+    return A_INFINITY + A_CHANGE * std::exp(-FADING_RATE * t);
 }
 
-// A 60 s absorbance trace at 0.5 s of a sample fading at RATE, measured against a blank.
+// A 60 s absorbance trace at 0.5 s of a sample fading at FADING_RATE, measured against a blank.
 SpectrumPtr fadingTrace() {
     auto trace = std::make_shared<Spectrum>();
     trace->name = "Fading";
@@ -150,7 +150,7 @@ TEST_F(MainWindowRates, WindowsSetOnATraceFitItsRateAndAreSavedCopiedAndReadBack
     ASSERT_EQ(trace->rate_windows, (QList<RateWindow>{{10, 12, false}}));
     EXPECT_EQ(panel()->end_box->value(), 12.0);
     EXPECT_EQ(result("Samples"), "5");
-    const double known_slope = -RATE * A_CHANGE * std::exp(-RATE * 11);
+    const double known_slope = -FADING_RATE * A_CHANGE * std::exp(-FADING_RATE * 11);
     ASSERT_TRUE(rates()->results()[0].line);
     EXPECT_NEAR(rates()->results()[0].line->slope, known_slope, std::abs(known_slope) * 0.01);
     EXPECT_TRUE(result("Slope").endsWith(" /s")) << result("Slope").toStdString();
@@ -166,7 +166,7 @@ TEST_F(MainWindowRates, WindowsSetOnATraceFitItsRateAndAreSavedCopiedAndReadBack
     ASSERT_TRUE(fitted());
     ASSERT_TRUE(rates()->results()[1].first_order)
         << rates()->results()[1].first_order_problem.toStdString();
-    EXPECT_NEAR(rates()->results()[1].first_order->k, RATE, RATE * 0.01);
+    EXPECT_NEAR(rates()->results()[1].first_order->k, FADING_RATE, FADING_RATE * 0.01);
     EXPECT_TRUE(result("Half-life").startsWith("17.3")) << result("Half-life").toStdString();
     QAccessibleInterface* k = QAccessible::queryAccessibleInterface(panel()->result("k"));
     ASSERT_NE(k, nullptr);
@@ -195,7 +195,7 @@ TEST_F(MainWindowRates, WindowsSetOnATraceFitItsRateAndAreSavedCopiedAndReadBack
     const QRegularExpressionMatch k_written =
         QRegularExpression("first-order yes; k ([0-9.e-]+) per s").match(text);
     ASSERT_TRUE(k_written.hasMatch()) << text.toStdString();
-    EXPECT_NEAR(k_written.captured(1).toDouble(), RATE, RATE * 0.01);
+    EXPECT_NEAR(k_written.captured(1).toDouble(), FADING_RATE, FADING_RATE * 0.01);
     const QList<RateWindow> expected{{10, 12, false}, {0, 60, true}};
     EXPECT_EQ(read_spectrum_file(saved)->rate_windows, expected);
 

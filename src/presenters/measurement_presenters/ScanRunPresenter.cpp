@@ -26,7 +26,7 @@
 #include <cmath>
 
 namespace {
-Logger logger() {
+Logger scanRunPresenterLogger() {
     static const Logger instance =
         get_logger("src.presenters.measurement_presenters.ScanRunPresenter");
     return instance;
@@ -123,7 +123,7 @@ void ScanRunPresenter::startMeasurement() {
     if (saving) {
         folder = auto_save_bar->save_directory();
         if (const QString problem = _autoSaveProblem(folder); !problem.isEmpty()) {
-            log_warning(logger(), problem);
+            log_warning(scanRunPresenterLogger(), problem);
             _measurementFinished();
             view->showMeasurementWarning(problem);
             return;
@@ -157,7 +157,7 @@ void ScanRunPresenter::startMeasurement() {
     try {
         task = make_measurement(*current_device, settings, reference);
     } catch (const ValueError& error) {
-        log_traceback(logger(), ErrorInfo::current());
+        log_traceback(scanRunPresenterLogger(), ErrorInfo::current());
         _measurementFinished();
         // A trace also refuses its timing (a duration past 24 h, too many samples): say which.
         view->showMeasurementWarning(trace ? error.message() : tr(FLUORESCENCE_ON_PHOTOMETER));
@@ -342,7 +342,7 @@ void ScanRunPresenter::_enableMeasurementUI(bool enable) {
 }
 
 void ScanRunPresenter::_referenceWarning(const QString& message) {
-    log_warning(logger(), message);
+    log_warning(scanRunPresenterLogger(), message);
     const bool carry_on = view->showMeasurementWarning(message, true);
     if (!measurement_model)
         return;
@@ -358,12 +358,12 @@ void ScanRunPresenter::_showWarningOnce(const QString& message) {
 }
 
 void ScanRunPresenter::_saturationWarning(const QString& message) {
-    log_warning(logger(), message);
+    log_warning(scanRunPresenterLogger(), message);
     _showWarningOnce(message);
 }
 
 void ScanRunPresenter::_commError(const ErrorInfo& error) {
-    log_traceback(logger(), error);
+    log_traceback(scanRunPresenterLogger(), error);
     emit comm_error_signal();
     view->showMeasurementWarning(tr(COMM_ERROR_MESSAGE));
 }
@@ -373,7 +373,7 @@ void ScanRunPresenter::_journalError(const QString& reason) {
 }
 
 void ScanRunPresenter::_error(const ErrorInfo& error) {
-    log_traceback(logger(), error);
+    log_traceback(scanRunPresenterLogger(), error);
     _showWarningOnce(tr(user_texts::SCAN_ERROR) + error.message);
 }
 

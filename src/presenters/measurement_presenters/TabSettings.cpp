@@ -12,16 +12,16 @@ const QString KIND_GROUP; // the measurement type's own group
 
 using Key = TabSettings::Key;
 
-const SettingKey& key(Key key) {
+const SettingKey& settingKey(Key key) {
     return TabSettings::keys()[static_cast<std::size_t>(key)];
 }
 
 QVariant read(Key which, const QString& kind_group = {}) {
-    return read_setting(key(which), kind_group);
+    return read_setting(settingKey(which), kind_group);
 }
 
 void write(Key which, const QVariant& value, const QString& kind_group = {}) {
-    write_setting(key(which), value, kind_group);
+    write_setting(settingKey(which), value, kind_group);
 }
 
 } // namespace

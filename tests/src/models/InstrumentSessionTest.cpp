@@ -107,15 +107,15 @@ const std::vector<Request>& requests() {
     return all;
 }
 
-struct Outcome {
+struct RequestOutcome {
     State state;
     QStringList events;
 };
 
 // What each request does in each state: rows are the starts above, columns the requests.
-const std::vector<std::vector<Outcome>>& outcomes() {
+const std::vector<std::vector<RequestOutcome>>& outcomes() {
     using S = State;
-    static const std::vector<std::vector<Outcome>> table = {
+    static const std::vector<std::vector<RequestOutcome>> table = {
         // Free, nothing connected
         {{S::ReadingState, {"reading"}},
          {S::Free, {}},

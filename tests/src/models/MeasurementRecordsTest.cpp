@@ -42,11 +42,6 @@ SpectrumPtr makeSpectrum(const QString& type, QList<qint64> counts, QList<double
     return spectrum;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 TEST(MeasurementSettings, ListsOnlyTheFieldsThatHaveAValue) {
@@ -151,14 +146,15 @@ TEST(Spectrum, CsvFileMatchesTheDocumentedLayoutByteForByte) {
                                 ",,,Accumulation,1\r\n"
                                 ",,,Averaging,1\r\n"
                                 ",,,Light Power (%),100\r\n";
-    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(test_support::fileContents(path), expected);
 
     // Saving again gives the same bytes under the next free name, the first file left as it was,
     // and leaves the spectrum's own lists untouched.
     EXPECT_EQ(save_spectrum(*spectrum, folder),
               folder + "/2024-05-01_12-00-00 Absorbance 1 (2).csv");
-    EXPECT_EQ(readAll(folder + "/2024-05-01_12-00-00 Absorbance 1 (2).csv"), expected);
-    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(test_support::fileContents(folder + "/2024-05-01_12-00-00 Absorbance 1 (2).csv"),
+              expected);
+    EXPECT_EQ(test_support::fileContents(path), expected);
     EXPECT_EQ(spectrum->wavelengths.size(), 3);
     EXPECT_EQ(spectrum->counts.size(), 3);
 }
@@ -170,7 +166,7 @@ TEST(Spectrum, CsvWithAReferenceHasFourDataColumns) {
     spectrum->reference->name = "";
     spectrum->reference->is_reference = true;
     const QString path = save_spectrum(*spectrum, test_support::temporaryFolder());
-    const QList<QByteArray> lines = readAll(path).split('\n');
+    const QList<QByteArray> lines = test_support::fileContents(path).split('\n');
     EXPECT_EQ(lines[0], "Wavelength (nm),Absorbance,Sample Counts,Reference Counts\r");
     EXPECT_EQ(lines[1], "400.0,0.3010299956639812,1000,2000,,Name,Absorbance 1\r");
     EXPECT_EQ(lines[6], ",,,,,Reference,\r") << "an unnamed reference leaves the cell empty";
@@ -202,8 +198,8 @@ TEST(Spectrum, FluorescenceValuesStayWholeNumbersInRowsAndFiles) {
         EXPECT_EQ(row.at(1), c.first);
         EXPECT_EQ(row.at(1).typeId(), c.first.typeId());
         const QString path = save_spectrum(*spectrum, test_support::temporaryFolder());
-        EXPECT_TRUE(readAll(path).split('\n').at(1).startsWith(c.csv_line))
-            << readAll(path).split('\n').at(1).toStdString();
+        EXPECT_TRUE(test_support::fileContents(path).split('\n').at(1).startsWith(c.csv_line))
+            << test_support::fileContents(path).split('\n').at(1).toStdString();
     }
 }
 

@@ -27,18 +27,18 @@
 
 namespace {
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray bytesOrEmpty(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TavrelFluorometerDetails instrument() {
+TavrelFluorometerDetails fluorometer() {
     TavrelFluorometerDetails details;
     details.address = "/dev/ttyUSB0";
     details.product_id = "SPF";
@@ -64,12 +64,12 @@ protected:
 
     QString dataFile(const QString& name, const QByteArray& bytes) {
         const QString path = QDir(folder).filePath(name);
-        writeAll(path, bytes);
+        writeBytes(path, bytes);
         return path;
     }
     QList<QJsonObject> lines() const {
         QList<QJsonObject> objects;
-        for (const QByteArray& line : readAll(log.path()).split('\n'))
+        for (const QByteArray& line : bytesOrEmpty(log.path()).split('\n'))
             if (!line.isEmpty())
                 objects << QJsonDocument::fromJson(line).object();
         return objects;
@@ -80,7 +80,7 @@ TEST_F(SavedFilesLogTest, RecordsOneCompleteLinePerSavedFile) {
     const QString spectrum = dataFile("a.csv", "Wavelength (nm),Counts\r\n");
     const QString counts = dataFile("b.txt", "1\n2\n");
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    log.record(QDir(folder).filePath("./a.csv"), instrument(), emission());
+    log.record(QDir(folder).filePath("./a.csv"), fluorometer(), emission());
     log.record(counts, std::nullopt, std::nullopt);
 
     const QList<QJsonObject> entries = lines();
@@ -89,7 +89,7 @@ TEST_F(SavedFilesLogTest, RecordsOneCompleteLinePerSavedFile) {
     EXPECT_EQ(first["path"].toString(), QFileInfo(spectrum).canonicalFilePath());
     EXPECT_EQ(first["size"].toInteger(), 24);
     EXPECT_EQ(first["sha256"].toString(),
-              QCryptographicHash::hash(readAll(spectrum), QCryptographicHash::Sha256).toHex());
+              QCryptographicHash::hash(bytesOrEmpty(spectrum), QCryptographicHash::Sha256).toHex());
     const QDateTime time = QDateTime::fromString(first["time"].toString(), Qt::ISODateWithMs);
     EXPECT_TRUE(first["time"].toString().endsWith('Z'));
     EXPECT_GE(time, before);
@@ -115,11 +115,11 @@ TEST_F(SavedFilesLogTest, TellsUnchangedChangedAndUnknownFilesApart) {
     const QString resaved = dataFile("resaved.csv", "old\r\n");
     const QString unknown = dataFile("unknown.csv", "1,2\r\n");
     for (const QString& path : {kept, edited, truncated, resaved})
-        log.record(path, instrument(), std::nullopt);
-    writeAll(edited, "1,3\r\n"); // same size, other bytes
-    writeAll(truncated, "1,2\r\n");
-    writeAll(resaved, "new\r\n");
-    log.record(resaved, instrument(), std::nullopt); // the last entry of a path counts
+        log.record(path, fluorometer(), std::nullopt);
+    writeBytes(edited, "1,3\r\n"); // same size, other bytes
+    writeBytes(truncated, "1,2\r\n");
+    writeBytes(resaved, "new\r\n");
+    log.record(resaved, fluorometer(), std::nullopt); // the last entry of a path counts
 
     QStringList warnings;
     const auto entries = log.latestEntries(&warnings);
@@ -217,7 +217,7 @@ TEST_F(SavedFilesLogTest, ALockHeldByAnotherProgramFailsTheRecordInsteadOfHangin
             << error.message().toStdString();
     }
     ::close(holder);
-    EXPECT_EQ(readAll(data), "1\r\n");
+    EXPECT_EQ(bytesOrEmpty(data), "1\r\n");
     EXPECT_EQ(lines().size(), 1);
     log.record(data, std::nullopt, std::nullopt);
     EXPECT_EQ(lines().size(), 2);
@@ -256,13 +256,13 @@ TEST_F(SavedFilesLogTest, ALogThatCannotBeWrittenIsReportedAndTheFileStays) {
     const QString data = dataFile("data.csv", "1\r\n");
     // The log's folder cannot be made: a file stands where it should be.
     const QString blocked = QDir(folder).filePath("blocked");
-    writeAll(blocked, "");
+    writeBytes(blocked, "");
     const SavedFilesLog unwritable(blocked + "/saved-files.jsonl");
-    EXPECT_THROW(unwritable.record(data, instrument(), std::nullopt), SavedFilesLogError);
+    EXPECT_THROW(unwritable.record(data, fluorometer(), std::nullopt), SavedFilesLogError);
     // A data file that cannot be read back cannot be recorded either.
     EXPECT_THROW(log.record(QDir(folder).filePath("missing.csv"), std::nullopt, std::nullopt),
                  SavedFilesLogError);
-    EXPECT_EQ(readAll(data), "1\r\n");
+    EXPECT_EQ(bytesOrEmpty(data), "1\r\n");
     EXPECT_TRUE(log.latestEntries().isEmpty());
 }
 
@@ -284,7 +284,7 @@ TEST_F(SavedFilesLogTest, ProgramsAppendingAtOnceKeepEveryLineWhole) {
     // This process appends meanwhile as well.
     const QString own = dataFile("own.csv", "own\r\n");
     for (int i = 0; i < EACH; ++i)
-        log.record(own, instrument(), emission());
+        log.record(own, fluorometer(), emission());
     for (const auto& writer : writers) {
         ASSERT_TRUE(writer->waitForFinished(60000));
         EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
@@ -332,7 +332,7 @@ TEST(SavedFilesRecorder, RecordsInOrderAndReportsALogThatRefuses) {
     QStringList files;
     for (int i = 0; i < 5; ++i) {
         files << QDir(folder).filePath(QString("%1.csv").arg(i));
-        writeAll(files.last(), QByteArray::number(i));
+        writeBytes(files.last(), QByteArray::number(i));
         recorder.record(files.last(), std::nullopt, std::nullopt);
     }
     // The log in use is the one named when record() was called.
@@ -343,7 +343,7 @@ TEST(SavedFilesRecorder, RecordsInOrderAndReportsALogThatRefuses) {
     ASSERT_TRUE(test_support::waitUntil([&] { return recorded.size() + failed.size() == 6; }));
     EXPECT_EQ(recorded, files);
     EXPECT_EQ(failed, QStringList{files[1]});
-    const QList<QByteArray> lines = readAll(log).trimmed().split('\n');
+    const QList<QByteArray> lines = bytesOrEmpty(log).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(lines[i].contains(QFileInfo(files[i]).fileName().toUtf8())) << i;

@@ -54,7 +54,7 @@ QStringList paths(const QList<HeldJournalPtr>& journals) {
     return paths;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void overwriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -154,7 +154,7 @@ TEST(ScanJournal, ALastLineCutShortIsLeftOutAndDamageElsewhereNamesTheLine) {
 
     // Cut in the middle of the last point: the two points before it are recovered.
     const QString cut = folder + "/scan-cut.jsonl";
-    writeFile(cut, good.left(good.size() - 4));
+    overwriteFile(cut, good.left(good.size() - 4));
     EXPECT_EQ(read_scan_journal(cut).spectrum->counts, QList<qint64>({100, 101}));
 
     struct Case {
@@ -178,7 +178,7 @@ TEST(ScanJournal, ALastLineCutShortIsLeftOutAndDamageElsewhereNamesTheLine) {
     };
     for (const Case& c : cases) {
         const QString path = folder + "/scan-damaged.jsonl";
-        writeFile(path, c.bytes);
+        overwriteFile(path, c.bytes);
         try {
             read_scan_journal(path);
             ADD_FAILURE() << c.name << ": read without complaint";
@@ -191,7 +191,7 @@ TEST(ScanJournal, ALastLineCutShortIsLeftOutAndDamageElsewhereNamesTheLine) {
     // Set aside, never deleted; a second damaged journal of that name gets a number.
     const QString first = set_journal_aside(folder + "/scan-damaged.jsonl");
     EXPECT_EQ(first, folder + "/scan-damaged.jsonl.damaged");
-    writeFile(folder + "/scan-damaged.jsonl", "x");
+    overwriteFile(folder + "/scan-damaged.jsonl", "x");
     EXPECT_EQ(set_journal_aside(folder + "/scan-damaged.jsonl"),
               folder + "/scan-damaged.jsonl.damaged-2");
     EXPECT_TRUE(QFileInfo::exists(first));
@@ -219,7 +219,7 @@ TEST(ScanJournal, ARefusedWriteIsReportedOnceAndTheJournalGivesUp) {
 
     // A folder that cannot be made.
     const QString blocked = temporaryFolder() + "/file";
-    writeFile(blocked, "not a folder");
+    overwriteFile(blocked, "not a folder");
     ScanJournal nowhere(blocked + "/journal");
     EXPECT_FALSE(nowhere.beginRun(runHeader(1), instrument()));
     EXPECT_TRUE(nowhere.failure().contains("cannot be made"));
@@ -255,7 +255,7 @@ TEST(ScanJournal, AScanWritesEveryPointBeforeReportingItAndGoesOnWhenTheDiskRefu
     AbsorbanceMeasurement refused(simulated.device(), scanSettings("Absorbance", 400, 404));
     refused.measurement_index = 6;
     const QString blocked = temporaryFolder() + "/file";
-    writeFile(blocked, "not a folder");
+    overwriteFile(blocked, "not a folder");
     refused.journal = std::make_shared<ScanJournal>(blocked);
     ScanRecorder second(refused);
     QObject::connect(refused.measurement_signals.get(), &MeasurementSignals::journal_error_signal,
@@ -359,7 +359,7 @@ TEST(ScanJournal, EveryFieldOfTheHeaderIsCheckedAndABadJournalIsSetAsideWhole) {
     const QString folder = temporaryFolder();
     for (const Case& c : cases) {
         const QString path = folder + "/scan-bad.jsonl";
-        writeFile(path, journalWith(c.change));
+        overwriteFile(path, journalWith(c.change));
         try {
             read_scan_journal(path);
             ADD_FAILURE() << c.name << ": read without complaint";
@@ -369,7 +369,7 @@ TEST(ScanJournal, EveryFieldOfTheHeaderIsCheckedAndABadJournalIsSetAsideWhole) {
     }
 
     // Listed with a good one: the bad one is set aside whole, with its line; the good one offered.
-    writeFile(folder + "/scan-good.jsonl", journalWith([](QJsonObject&) {}, 3));
+    overwriteFile(folder + "/scan-good.jsonl", journalWith([](QJsonObject&) {}, 3));
     const UnfinishedScans found = collect_unfinished_scans(folder);
     ASSERT_EQ(found.scans.size(), 1);
     EXPECT_EQ(found.scans[0].spectrum->counts, QList<qint64>({1000, 1001, 1002}));
@@ -397,17 +397,17 @@ TEST(ScanJournal, TheFolderIsReadWithoutFollowingLinksOrBlockingAndOddEntriesAre
         ASSERT_TRUE(big.resize(MAX_JOURNAL_SIZE + 1));
     }
     QByteArray good = journalWith([](QJsonObject&) {}, 2);
-    writeFile(folder + "/scan-6-long.jsonl",
-              good + "[" + QByteArray(MAX_JOURNAL_LINE + 1, '1') + ",1]\n");
-    writeFile(folder + "/scan-7-good.jsonl", good);
+    overwriteFile(folder + "/scan-6-long.jsonl",
+                  good + "[" + QByteArray(MAX_JOURNAL_LINE + 1, '1') + ",1]\n");
+    overwriteFile(folder + "/scan-7-good.jsonl", good);
     // A link to a good journal elsewhere is no journal of this folder either.
     const QString elsewhere = temporaryFolder() + "/scan-x.jsonl";
-    writeFile(elsewhere, good);
+    overwriteFile(elsewhere, good);
     ASSERT_EQ(::symlink(QFile::encodeName(elsewhere), f + "/scan-8-link.jsonl"), 0);
     // Damaged, with a name too long to take ".damaged": it cannot be moved, and is then not
     // offered again.
     const QString longName = "scan-9" + QString(243, 'x') + ".jsonl";
-    writeFile(folder + "/" + longName, "garbage\n");
+    overwriteFile(folder + "/" + longName, "garbage\n");
 
     const UnfinishedScans found = collect_unfinished_scans(folder);
     ASSERT_EQ(found.scans.size(), 1);

@@ -21,16 +21,11 @@
 namespace {
 
 // Values as the file writes them, so that not-a-number compares equal to itself.
-QStringList texts(const QList<double>& values) {
+QStringList writtenValues(const QList<double>& values) {
     QStringList list;
     for (const double value : values)
         list << format_real(value);
     return list;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void writeAll(const QString& path, const QByteArray& bytes) {
@@ -52,7 +47,7 @@ MeasurementSettings settingsOf(const QString& type, qsizetype points) {
     return settings;
 }
 
-SpectrumPtr makeSpectrum(const QString& type, qsizetype points, bool isReference = false) {
+SpectrumPtr spectrumOfPoints(const QString& type, qsizetype points, bool isReference = false) {
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->settings = settingsOf(type, points);
     QList<double> plotted;
@@ -73,7 +68,7 @@ SpectrumPtr makeSpectrum(const QString& type, qsizetype points, bool isReference
 
 // Attaches a reference of the same length and values of the kind the type computes.
 void attachReference(Spectrum& spectrum, const QString& name) {
-    auto reference = makeSpectrum(spectrum.measurement_type, spectrum.wavelengths.size(), true);
+    auto reference = spectrumOfPoints(spectrum.measurement_type, spectrum.wavelengths.size(), true);
     reference->name = name;
     QList<double> plotted;
     for (qsizetype i = 0; i < spectrum.counts.size(); ++i) {
@@ -118,7 +113,7 @@ class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, ReadingAndSavingAgainGivesTheSameBytes) {
     const RoundTripCase& c = GetParam();
-    SpectrumPtr original = makeSpectrum(c.type, c.points, c.isReference);
+    SpectrumPtr original = spectrumOfPoints(c.type, c.points, c.isReference);
     if (!c.reference.isNull())
         attachReference(*original, c.reference);
     c.adjust(*original);
@@ -137,7 +132,7 @@ TEST_P(RoundTrip, ReadingAndSavingAgainGivesTheSameBytes) {
     EXPECT_EQ(read->is_reference, original->is_reference);
     EXPECT_EQ(read->settings, original->settings);
     EXPECT_FALSE(read->index.has_value());
-    EXPECT_EQ(texts(read->plottedValues()), texts(original->plottedValues()));
+    EXPECT_EQ(writtenValues(read->plottedValues()), writtenValues(original->plottedValues()));
     EXPECT_EQ(read->origin, original->origin);
     ASSERT_EQ(bool(read->reference), bool(original->reference));
     if (original->reference) {
@@ -149,7 +144,7 @@ TEST_P(RoundTrip, ReadingAndSavingAgainGivesTheSameBytes) {
 
     const QString again = QDir(folder).filePath("again.csv");
     save_spectrum_to(*read, again);
-    EXPECT_EQ(readAll(again), readAll(path));
+    EXPECT_EQ(test_support::fileContents(again), test_support::fileContents(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A values-only spectrum is its wavelengths and values: its table and file have those two
 // columns, and neither a reference nor a recomputation changes its values.
 TEST(SpectrumFileReader, AValuesOnlySpectrumIsItsValues) {
-    SpectrumPtr spectrum = makeSpectrum("Absorbance", 3);
+    SpectrumPtr spectrum = spectrumOfPoints("Absorbance", 3);
     makeValuesOnly(*spectrum, derivedOrigin());
     const QList<double> values = spectrum->values;
     spectrum->recomputeValues();
@@ -242,7 +237,7 @@ TEST(SpectrumFileReader, AValuesOnlySpectrumIsItsValues) {
     EXPECT_EQ(spectrum->dataAsRows()[1], QVariantList({400.5, values[1]}));
 
     const QString path = save_spectrum(*spectrum, test_support::temporaryFolder());
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = test_support::fileContents(path);
     EXPECT_TRUE(bytes.startsWith("Wavelength (nm),Absorbance\r\n400.0,0.25,,Name,Absorbance 7\r\n"))
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains(",,,Origin,Derived\r\n,,,Source 1,\"Sample, \"\"A\"\"\"\r\n"));
@@ -256,7 +251,7 @@ TEST(SpectrumFileReader, AValuesOnlySpectrumIsItsValues) {
 }
 
 TEST(SpectrumFileReader, AReferenceLongerThanAStoppedScanKeepsItsCounts) {
-    SpectrumPtr original = makeSpectrum("Absorbance", 6);
+    SpectrumPtr original = spectrumOfPoints("Absorbance", 6);
     attachReference(*original, "Blank 1");
     // The scan was stopped after three of its six points.
     original->wavelengths = original->wavelengths.mid(0, 3);
@@ -304,7 +299,7 @@ TEST(SpectrumFileReader, AReadReferenceServesANewScan) {
     EXPECT_EQ(read->reference->name, reference->name);
     EXPECT_EQ(read->reference->counts, reference->counts);
     EXPECT_EQ(read->reference->wavelengths, reference->wavelengths);
-    EXPECT_EQ(texts(read->plottedValues()), texts(measured->plottedValues()));
+    EXPECT_EQ(writtenValues(read->plottedValues()), writtenValues(measured->plottedValues()));
 }
 
 struct DamageCase {
@@ -320,10 +315,10 @@ class DamagedFile : public testing::TestWithParam<DamageCase> {};
 // line 15.
 TEST_P(DamagedFile, IsRefusedNamingTheFileAndTheLine) {
     const DamageCase& c = GetParam();
-    SpectrumPtr original = makeSpectrum("Absorbance", 5);
+    SpectrumPtr original = spectrumOfPoints("Absorbance", 5);
     original->notes = "clean";
     const QString folder = test_support::temporaryFolder();
-    const QByteArray bytes = readAll(save_spectrum(*original, folder));
+    const QByteArray bytes = test_support::fileContents(save_spectrum(*original, folder));
     const QString path = QDir(folder).filePath("damaged.csv");
     writeAll(path, c.damage(bytes));
 
@@ -438,11 +433,11 @@ class DamagedValuesOnlyFile : public testing::TestWithParam<DamageCase> {};
 // Line 1 is the header, the 3 values on lines 2 to 4, the origin on lines 16 to 23.
 TEST_P(DamagedValuesOnlyFile, IsRefusedNamingTheFileAndTheLine) {
     const DamageCase& c = GetParam();
-    SpectrumPtr original = makeSpectrum("Absorbance", 3);
+    SpectrumPtr original = spectrumOfPoints("Absorbance", 3);
     makeValuesOnly(*original, derivedOrigin());
     const QString folder = test_support::temporaryFolder();
     const QString path = QDir(folder).filePath("damaged.csv");
-    writeAll(path, c.damage(readAll(save_spectrum(*original, folder))));
+    writeAll(path, c.damage(test_support::fileContents(save_spectrum(*original, folder))));
     try {
         read_spectrum_file(path);
         FAIL() << "the damaged file was read";
@@ -539,10 +534,10 @@ TEST(SpectrumFileReader, AFileWithFewerPointsThanItsScanRangeOpensAsIncomplete) 
     };
     const QString folder = test_support::temporaryFolder();
     for (const Case& c : cases) {
-        SpectrumPtr spectrum = makeSpectrum("Absorbance", c.points);
+        SpectrumPtr spectrum = spectrumOfPoints("Absorbance", c.points);
         spectrum->settings = settingsOf("Absorbance", 30);
         spectrum->name = c.name;
-        QByteArray bytes = readAll(save_spectrum(*spectrum, folder));
+        QByteArray bytes = test_support::fileContents(save_spectrum(*spectrum, folder));
         if (c.cutAfterLine > 0) {
             qsizetype at = 0;
             for (int line = 0; line < c.cutAfterLine; ++line)
@@ -559,10 +554,10 @@ TEST(SpectrumFileReader, AFileWithFewerPointsThanItsScanRangeOpensAsIncomplete) 
 }
 
 TEST(SpectrumFileReader, AByteOrderMarkIsDropped) {
-    SpectrumPtr original = makeSpectrum("Transmission", 4);
+    SpectrumPtr original = spectrumOfPoints("Transmission", 4);
     attachReference(*original, "Blank 1");
     const QString folder = test_support::temporaryFolder();
-    const QByteArray bytes = readAll(save_spectrum(*original, folder));
+    const QByteArray bytes = test_support::fileContents(save_spectrum(*original, folder));
     const QString marked = QDir(folder).filePath("marked.csv");
     writeAll(marked, "\xEF\xBB\xBF" + bytes);
 
@@ -574,7 +569,7 @@ TEST(SpectrumFileReader, AByteOrderMarkIsDropped) {
     // Saved again, without the mark.
     const QString again = QDir(folder).filePath("again.csv");
     save_spectrum_to(*read, again);
-    EXPECT_EQ(readAll(again), bytes);
+    EXPECT_EQ(test_support::fileContents(again), bytes);
 }
 
 } // namespace

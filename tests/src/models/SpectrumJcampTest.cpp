@@ -14,7 +14,7 @@ QString fixture(const QString& name) {
     return QStringLiteral(JCAMP_FIXTURES) + "/" + name;
 }
 
-QString writeFile(const QString& name, const QByteArray& bytes) {
+QString temporaryFile(const QString& name, const QByteArray& bytes) {
     const QString path = test_support::temporaryFolder() + "/" + name;
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -91,7 +91,7 @@ TEST(SpectrumJcamp, WhatIsNoSpectrumOfThisProgramIsRefusedWithTheFile) {
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.text, affn) << c.name;
-        const QString path = writeFile("bad.jdx", c.text);
+        const QString path = temporaryFile("bad.jdx", c.text);
         try {
             read_jcamp_spectra(path);
             ADD_FAILURE() << c.name << ": read without complaint";

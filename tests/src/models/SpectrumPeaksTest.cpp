@@ -56,11 +56,6 @@ PeakSearch search(std::optional<double> prominence, std::optional<int> distance 
     return search;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(SpectrumPeaks, FindsTheBandsAndKeepsTheSearchInItsFile) {
     const SpectrumPtr spectrum = bandSpectrum();
     spectrum->peaks = find_spectrum_peaks(*spectrum, search(0.1));
@@ -71,7 +66,7 @@ TEST(SpectrumPeaks, FindsTheBandsAndKeepsTheSearchInItsFile) {
 
     const QString folder = test_support::temporaryFolder();
     const QString path = save_spectrum_to(*spectrum, folder + "/bands.csv");
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = test_support::fileContents(path);
     EXPECT_TRUE(bytes.contains(",Peaks,maxima; prominence 0.1\r\n")) << bytes.toStdString();
     const SpectrumPtr back = read_spectrum_file(path);
     ASSERT_TRUE(back->peaks);
@@ -79,12 +74,12 @@ TEST(SpectrumPeaks, FindsTheBandsAndKeepsTheSearchInItsFile) {
     EXPECT_FALSE(back->peaks->search.distance);
     EXPECT_EQ(peak_list_text(back->peaks->found), peak_list_text(spectrum->peaks->found));
     // Saved again, the file is the same bytes.
-    EXPECT_EQ(readAll(save_spectrum_to(*back, folder + "/again.csv")), bytes);
+    EXPECT_EQ(test_support::fileContents(save_spectrum_to(*back, folder + "/again.csv")), bytes);
 
     // Without peaks, the file has no peak rows and reads back without peaks.
     spectrum->peaks.reset();
     const QString plain = save_spectrum_to(*spectrum, folder + "/plain.csv");
-    EXPECT_FALSE(readAll(plain).contains("Peaks"));
+    EXPECT_FALSE(test_support::fileContents(plain).contains("Peaks"));
     EXPECT_FALSE(read_spectrum_file(plain)->peaks);
 }
 
@@ -114,7 +109,8 @@ TEST(SpectrumPeaks, AFileWhosePeaksDoNotFitItsDataIsRefusedWithTheLine) {
     const SpectrumPtr spectrum = bandSpectrum();
     spectrum->peaks = find_spectrum_peaks(*spectrum, search(0.1));
     const QString folder = test_support::temporaryFolder();
-    const QByteArray good = readAll(save_spectrum_to(*spectrum, folder + "/good.csv"));
+    const QByteArray good =
+        test_support::fileContents(save_spectrum_to(*spectrum, folder + "/good.csv"));
     const QString listed = peak_list_text(spectrum->peaks->found);
     struct Case {
         const char* name;

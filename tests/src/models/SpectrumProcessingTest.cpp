@@ -18,13 +18,8 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Exact values as the file writes them, so that not-a-number compares equal to itself.
-QStringList texts(const QList<double>& values) {
+QStringList writtenTexts(const QList<double>& values) {
     QStringList list;
     for (const double value : values)
         list << format_real(value);
@@ -108,14 +103,14 @@ TEST(SpectrumProcessing, AReopenedDerivedSpectrumRecomputesToTheSameFile) {
     const SpectrumPtr reopened = read_spectrum_file(path);
     ASSERT_TRUE(reopened->origin);
     EXPECT_EQ(*reopened->origin, *corrected->origin);
-    EXPECT_EQ(texts(reopened->values), texts(corrected->values));
+    EXPECT_EQ(writtenTexts(reopened->values), writtenTexts(corrected->values));
 
     EXPECT_TRUE(recipe_source_changes(*reopened->origin, {a, b}).isEmpty());
     const SpectrumPtr again = apply_recipe({a, b}, reopened->origin->steps);
-    EXPECT_EQ(texts(again->values), texts(reopened->values));
+    EXPECT_EQ(writtenTexts(again->values), writtenTexts(reopened->values));
     const QString againPath = QDir(test_support::temporaryFolder()).filePath("again.csv");
     save_spectrum_to(*again, againPath);
-    EXPECT_EQ(readAll(againPath), readAll(path));
+    EXPECT_EQ(test_support::fileContents(againPath), test_support::fileContents(path));
 }
 
 // What cannot be done is refused with the reason and makes nothing.

@@ -13,15 +13,15 @@
 namespace {
 
 // Runs the worker on a pool and records its signals as the GUI thread receives them.
-struct Outcome {
+struct TaskOutcome {
     QStringList order;
     QVariant value;
     ErrorInfo error;
     bool onGuiThread = true;
 };
 
-Outcome runOnPool(Worker* worker) {
-    auto outcome = std::make_shared<Outcome>();
+TaskOutcome runOnPool(Worker* worker) {
+    auto outcome = std::make_shared<TaskOutcome>();
     auto* gui = QThread::currentThread();
     auto* signals_object = worker->worker_signals.get();
     QObject receiver; // lives on the GUI thread, so the connections are queued
