@@ -52,20 +52,16 @@ function(_lumivane_glob_sources out flat dirs)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# Debug information of the code only the tests and benchmarks run. The program and the libraries
-# it is made of keep the build type's level (-g in RelWithDebInfo); test and benchmark code gets
-# line tables and function names (-g1): enough for the backtrace of a failure or a sanitizer
-# report, with files and lines, without the description of every local variable and type that
-# makes a unit about a sixth slower to compile. -DLUMIVANE_TEST_DEBUG_INFO=-g gives them the full
-# level again (to step through a test in a debugger); Debug builds always have it.
-set(LUMIVANE_TEST_DEBUG_INFO -g1 CACHE STRING
-    "Debug information option of test and benchmark code in RelWithDebInfo builds")
-function(lumivane_test_debug_info target)
-  if(LUMIVANE_TEST_DEBUG_INFO)
-    target_compile_options(${target} PRIVATE
-      $<$<CONFIG:RelWithDebInfo>:${LUMIVANE_TEST_DEBUG_INFO}>)
-  endif()
-endfunction()
+# Debug information in RelWithDebInfo builds: line tables and function names (-g1), enough for
+# the backtrace of a crash or a failed test, a sanitizer report and a profile, with files and
+# lines, without the description of every local variable and type that makes a unit about a fifth
+# slower to compile (a cold build of the whole tree: 495 s -> 405 s on two cores).
+# -DLUMIVANE_DEBUG_INFO=-g gives the full level again, to step through the code in a debugger;
+# Debug builds always have it.
+set(LUMIVANE_DEBUG_INFO -g1 CACHE STRING "Debug information option of RelWithDebInfo builds")
+if(LUMIVANE_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:${LUMIVANE_DEBUG_INFO}>)
+endif()
 
 # Optimisation of the test code itself (the test executables and their support library, not the
 # program's libraries that they test, nor the benchmarks, which keep the build type's level).
@@ -120,7 +116,6 @@ function(lumivane_test name)
   set(target test_${name})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE lumivane_test_support ${ARG_DEPS})
-  lumivane_test_debug_info(${target})
   lumivane_test_optimization(${target})
   _lumivane_rerun_automoc_on_new_sources(${target})
   gtest_discover_tests(${target}
@@ -136,6 +131,5 @@ function(lumivane_benchmark name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(bench_${name} ${srcs})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
-  lumivane_test_debug_info(bench_${name})
   _lumivane_rerun_automoc_on_new_sources(bench_${name})
 endfunction()
