@@ -23,7 +23,8 @@ MeasurementSettings absorbanceSettings() {
     return settings;
 }
 
-SpectrumPtr makeSpectrum(const QString& type, QList<qint64> counts, QList<double> plotted = {}) {
+SpectrumPtr spectrumOfCounts(const QString& type, QList<qint64> counts,
+                             QList<double> plotted = {}) {
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->settings = absorbanceSettings();
     spectrum->settings.measurement_type = type;
@@ -94,8 +95,8 @@ TEST(MeasurementSettings, TextFormsRoundCorrectly) {
 }
 
 TEST(Spectrum, HeadersAndRowsFollowTheTypeAndTheReference) {
-    const SpectrumPtr transmission = makeSpectrum("Transmission", {500, 600}, {25.0, 30.0});
-    transmission->reference = makeSpectrum("Transmission", {2000, 2000});
+    const SpectrumPtr transmission = spectrumOfCounts("Transmission", {500, 600}, {25.0, 30.0});
+    transmission->reference = spectrumOfCounts("Transmission", {2000, 2000});
     EXPECT_EQ(transmission->getHeaders(false),
               QStringList({"Wavelength", "Transmission", "Sample Counts", "Reference Counts"}));
     EXPECT_EQ(transmission->getHeaders(true), QStringList({"Wavelength (nm)", "Transmission (%)",
@@ -103,20 +104,20 @@ TEST(Spectrum, HeadersAndRowsFollowTheTypeAndTheReference) {
     EXPECT_EQ(transmission->dataAsRows()[1],
               QVariantList({401.0, 30.0, qint64(600), qint64(2000)}));
 
-    const SpectrumPtr emission = makeSpectrum("Fluorescence Emission", {7, 8, 9});
+    const SpectrumPtr emission = spectrumOfCounts("Fluorescence Emission", {7, 8, 9});
     EXPECT_EQ(emission->getHeaders(false), QStringList({"Wavelength", "Fluorescence Emission"}));
     EXPECT_EQ(emission->getHeaders(true)[1], "Fluorescence Emission (counts)");
     const auto rows = emission->dataAsRows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], QVariantList({400.0, qint64(7), qint64(7), 0.0}));
 
-    const SpectrumPtr reference = makeSpectrum("Absorbance", {1, 2});
+    const SpectrumPtr reference = spectrumOfCounts("Absorbance", {1, 2});
     reference->is_reference = true;
     EXPECT_EQ(reference->getHeaders(true), QStringList({"Wavelength (nm)", "Counts"}));
     EXPECT_EQ(reference->dataAsRows()[1], QVariantList({401.0, qint64(2)}));
 
     // Rows stop at the shortest list; no plotted values give no rows.
-    transmission->reference = makeSpectrum("Transmission", {2000});
+    transmission->reference = spectrumOfCounts("Transmission", {2000});
     EXPECT_EQ(transmission->dataAsRows().size(), 1);
     emission->values.clear();
     EXPECT_TRUE(emission->dataAsRows().isEmpty());
@@ -127,7 +128,7 @@ TEST(Spectrum, HeadersAndRowsFollowTheTypeAndTheReference) {
 }
 
 TEST(Spectrum, CsvFileMatchesTheDocumentedLayoutByteForByte) {
-    const SpectrumPtr spectrum = makeSpectrum("Absorbance", {1000, 1010, 1020});
+    const SpectrumPtr spectrum = spectrumOfCounts("Absorbance", {1000, 1010, 1020});
     const QString folder = test_support::temporaryFolder();
     const QString path = save_spectrum(*spectrum, folder);
     EXPECT_EQ(path, folder + "/2024-05-01_12-00-00 Absorbance 1.csv");
@@ -161,8 +162,8 @@ TEST(Spectrum, CsvFileMatchesTheDocumentedLayoutByteForByte) {
 
 TEST(Spectrum, CsvWithAReferenceHasFourDataColumns) {
     const SpectrumPtr spectrum =
-        makeSpectrum("Absorbance", {1000, 2000}, {0.3010299956639812, 0.0});
-    spectrum->reference = makeSpectrum("Absorbance", {2000, 2000});
+        spectrumOfCounts("Absorbance", {1000, 2000}, {0.3010299956639812, 0.0});
+    spectrum->reference = spectrumOfCounts("Absorbance", {2000, 2000});
     spectrum->reference->name = "";
     spectrum->reference->is_reference = true;
     const QString path = save_spectrum(*spectrum, test_support::temporaryFolder());
@@ -191,8 +192,8 @@ TEST(Spectrum, FluorescenceValuesStayWholeNumbersInRowsAndFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const SpectrumPtr spectrum = makeSpectrum(c.type, {100, 300}, c.plotted);
-        spectrum->reference = makeSpectrum(c.type, {300, 300});
+        const SpectrumPtr spectrum = spectrumOfCounts(c.type, {100, 300}, c.plotted);
+        spectrum->reference = spectrumOfCounts(c.type, {300, 300});
         spectrum->reference->is_reference = true;
         const QVariantList row = spectrum->dataAsRows().at(0);
         EXPECT_EQ(row.at(1), c.first);
