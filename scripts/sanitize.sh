@@ -75,6 +75,11 @@ run_tsan_tests() {
         rm -rf "${logs:?}/$test"
         mkdir -p "$logs/$test"
         local started=$SECONDS
+        if [ -z "$(list_tests "$binary")" ]; then
+            echo "== tsan: $test lists no tests" >&2
+            failed=1
+            continue
+        fi
         list_tests "$binary" | xargs -d '\n' -P "$jobs" -I{} bash -c 'run_one "$@"' _ "$binary" "$logs" {}
         reports=$(cat "$logs/$test"/*.log 2>/dev/null | grep -c '^WARNING: ThreadSanitizer:' || true)
         failures=$(grep -L -x -e 0 -e 66 "$logs/$test"/*.status 2>/dev/null | sed 's,.*/,,; s,\.status$,,' || true)
@@ -110,8 +115,12 @@ run_kind() {
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
-    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null ||
+        { echo "== $kind: the configure failed" >&2; return 1; }
+    # The callers test this function's status, which turns set -e off inside it: every step that
+    # can fail says so itself, or a broken build would pass as a clean run of no tests.
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}" ||
+        { echo "== $kind: the build failed" >&2; return 1; }
     echo "== $kind: built in $((SECONDS - started)) s"
 
     export QT_QPA_PLATFORM=offscreen
