@@ -41,7 +41,7 @@ public:
     // The panel, built now: it shows the counts held and its controls reach the presenter.
     void attachView(PhotodetectorWidget* view);
 
-    // One new count from the worker. The readouts follow at once; the plot at its next frame.
+    // One new count from the worker. The read-outs and the plot show it at their next frame.
     void receiveData(int count);
     // Empties the panel; for a new device also switches reading off and sets the compensation
     // button, neither reaching the worker.
