@@ -280,6 +280,33 @@ TEST_F(MainWindowControl, TheTabOpenedAfterTheConnectionShowsTheInstrumentsState
     shots("control-built-when-shown");
 }
 
+TEST_F(MainWindowControl, TheTabPressedThroughAccessibilityIsBuiltAsByAClick) {
+    instrument.simulator().withInstrument(
+        [](sim::SimulatedInstrument& i) { i.execute("<MC1 wavelength 532>"); });
+    open(false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(waitForWorker());
+    ASSERT_FALSE(tab()->isBuilt());
+
+    QAccessibleInterface* bar = test_support::accessible(window->main_view->tabBar());
+    ASSERT_GE(bar->childCount(), 2);
+    QAccessibleInterface* page_tab = bar->child(1);
+    ASSERT_EQ(page_tab->text(QAccessible::Name), window->main_view->tabText(1));
+    ASSERT_NE(page_tab->actionInterface(), nullptr);
+    page_tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    ASSERT_EQ(window->main_view->currentWidget(), tab());
+    ASSERT_TRUE(tab()->isBuilt());
+    EXPECT_TRUE(tab()->input_mc->isVisible());
+    // The display built late holds the state read at connection, for assistive technology too.
+    EXPECT_EQ(inputDisplay(), "532.0");
+    EXPECT_TRUE(test_support::accessible_name(tab()->input_mc->main_view->wavelength_value)
+                    .contains("532.0"));
+    EXPECT_TRUE(test_support::accessibility_faults(tab()).isEmpty())
+        << test_support::accessibility_faults(tab()).join("; ").toStdString();
+}
+
 TEST_F(MainWindowControl, AScanFromTheMeasurementTabPausesManualControlWhichResumesAfterIt) {
     open();
     ASSERT_TRUE(waitForWorker());
