@@ -472,5 +472,8 @@ TEST(ScanRoutine, TheOwnerMayDropATaskOnAnySignalAndStillHearsTheRest) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return task.expired() && signalsObject.isNull();
     }));
+    // The task posts its last signal before it lets go of itself, so it is queued by now; the
+    // wait above may have ended before delivering it.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(events, QStringList({"comm_error", "finished"}));
 }
